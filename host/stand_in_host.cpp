@@ -1,0 +1,348 @@
+// zel::Host: the stand-in framework's state and the behaviour of each call.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <algorithm>
+
+#include "zel_host.h"
+
+namespace zel {
+
+namespace {
+
+thread_local Host *t_current = nullptr;
+
+const char *ns_name(const char *ns) {
+    if (ns == nullptr)
+        return "null";
+    static const struct {
+        const char *uri, *name;
+    } known[] = {
+        {"http://openconfig.net/yang/rib/bgp", "oc"},
+        {"http://norvane.example/ns/yang/Norvane-Velanos-ipv4-bgp-oc-oper", "native"},
+        {"http://openconfig.net/yang/bgp-types", "oc-types"},
+    };
+    for (const auto &k : known)
+        if (strcmp(ns, k.uri) == 0)
+            return k.name;
+    return ns;
+}
+
+const char *tag_of(const zel_map_node *n) {
+    if (n == nullptr)
+        return "null";
+    return n->tag != nullptr ? n->tag : "(no tag)";
+}
+
+std::string str_or_null(const char *s) { return s != nullptr ? s : "null"; }
+
+// Sets rec's strings to the node's own copies.
+void sync_record(OutNode &n) {
+    n.rec.tag = n.tag.c_str();
+    n.rec.value = n.has_value ? n.value.c_str() : nullptr;
+    n.rec.ns = n.ns.empty() ? nullptr : n.ns.c_str();
+    n.rec.node_flags = n.has_value ? ZEL_NODE_HAS_VALUE : 0;
+}
+
+} // namespace
+
+Host::Host(uint32_t request_kind) {
+    req_info_.request_kind = request_kind;
+    request_.req_info = &req_info_;
+    ctx_.framework = this;
+    ctx_.request = &request_;
+    // Log and trace handles name their Host: its address, tagged in the low bits.
+    const auto self = reinterpret_cast<uintptr_t>(this);
+    ctx_.err_log = self | 1;
+    ctx_.trc_log = self | 2;
+    ctx_.trace_buf = self | 3;
+    ctx_.trace_on = 1;
+    root_ = &nodes_.emplace_back();
+    out_ = reinterpret_cast<zel_datatree *>(root_);
+    previous_ = t_current;
+    t_current = this;
+}
+
+Host::~Host() { t_current = previous_; }
+
+Host *Host::current() { return t_current; }
+
+Host *Host::of_handle(uint64_t handle) {
+    return reinterpret_cast<Host *>(static_cast<uintptr_t>(handle) & ~uintptr_t{7});
+}
+
+void Host::clear_records() {
+    calls_.clear();
+    adds_.clear();
+    logs_.clear();
+    trace_.clear();
+}
+
+void Host::record(std::string line) {
+    if (recording)
+        calls_.push_back(std::move(line));
+}
+
+OutNode *Host::new_node(OutNode *parent, const std::string &tag) {
+    OutNode &n = nodes_.emplace_back();
+    n.tag = tag;
+    n.parent = parent;
+    parent->children.push_back(&n);
+    sync_record(n);
+    return &n;
+}
+
+std::vector<std::string> Host::out_paths() const {
+    std::vector<std::string> lines;
+    auto walk = [&](auto &self, const OutNode &n, const std::string &path) -> void {
+        std::map<std::string, int> index;
+        for (const OutNode *c : n.children) {
+            std::string p = path + "/" + c->tag;
+            if (c->multi)
+                p += "[" + std::to_string(++index[c->tag]) + "]";
+            lines.push_back(c->has_value ? p + "=" + c->value : p);
+            self(self, *c, p);
+        }
+    };
+    walk(walk, *root_, "");
+    return lines;
+}
+
+// ---- framework calls ----------------------------------------------------------
+
+uint32_t Host::add_path(void *parent, const char *path, const char *ns, const char *value,
+                        zel_map_node *src, zel_map_node **out, uint32_t multi,
+                        uint32_t add_flag) {
+    const bool under_tree = parent == out_;
+    std::string line = "add ";
+    if (!under_tree)
+        line += std::string("@") + tag_of(static_cast<zel_map_node *>(parent)) + " ";
+    line += str_or_null(path) + " ns=" + ns_name(ns) + " value=" + str_or_null(value) +
+            " src=" + (src ? "1" : "0") + " out=" + (out ? "1" : "0") +
+            " multi=" + std::to_string(multi) + " flag=" + std::to_string(add_flag);
+    record(std::move(line));
+
+    AddCall call;
+    call.parent = parent;
+    call.path = str_or_null(path);
+    call.ns = str_or_null(ns);
+    if (value != nullptr)
+        call.value = value;
+    call.src_node = src;
+    call.wants_out_node = out != nullptr;
+    call.multi = multi;
+    call.add_flag = add_flag;
+    const int n = static_cast<int>(adds_.size()) + 1;
+    const auto scripted = script.add_results.find(n);
+    call.result = scripted != script.add_results.end() ? scripted->second : 0;
+    adds_.push_back(call);
+    if (call.result != 0 || path == nullptr)
+        return call.result;
+
+    // Below an input node the path is a bare child name; that child lives in
+    // a tree of its own hung off the input node's address.
+    OutNode *at = root_;
+    if (!under_tree) {
+        auto &detached = detached_[static_cast<const zel_map_node *>(parent)];
+        if (detached == nullptr) {
+            detached = &nodes_.emplace_back();
+            detached->tag = tag_of(static_cast<zel_map_node *>(parent));
+        }
+        at = detached;
+    }
+    const char *seg = path;
+    while (*seg == '/')
+        seg++;
+    while (*seg != '\0') {
+        const char *end = strchr(seg, '/');
+        const std::string tag(seg, end ? end - seg : strlen(seg));
+        const bool last = end == nullptr;
+        OutNode *found = nullptr;
+        if (!(last && multi != 0))
+            for (auto it = at->children.rbegin(); it != at->children.rend(); ++it)
+                if ((*it)->tag == tag) {
+                    found = *it;
+                    break;
+                }
+        if (found == nullptr) {
+            found = new_node(at, tag);
+            found->multi = last && multi != 0;
+        }
+        at = found;
+        if (last)
+            break;
+        seg = end + 1;
+    }
+    at->ns = str_or_null(ns);
+    at->has_value = value != nullptr;
+    at->value = value != nullptr ? value : "";
+    at->src_node = src;
+    sync_record(*at);
+    if (out != nullptr && !script.add_gives_no_out_node)
+        *out = &at->rec;
+    return 0;
+}
+
+int Host::match(const char *a, const char *b) {
+    return a != nullptr && b != nullptr && strcmp(a, b) == 0;
+}
+
+uint32_t Host::hier_push(zel_map_node *node, uint32_t kind) {
+    record(std::string("hier+ ") + tag_of(node) + " " + std::to_string(kind));
+    hierarchy_.push_back(node);
+    return 0;
+}
+
+uint32_t Host::hier_pop(zel_map_node *node) {
+    const bool top = !hierarchy_.empty() && hierarchy_.back() == node;
+    record(std::string("hier- ") + tag_of(node) + (top ? "" : " MISMATCH"));
+    if (!hierarchy_.empty())
+        hierarchy_.pop_back();
+    return 0;
+}
+
+uint32_t Host::update_list(const char *path) {
+    record("list " + str_or_null(path));
+    const auto scripted = script.update_list_results.find(++update_list_calls_);
+    const uint32_t rc = scripted != script.update_list_results.end() ? scripted->second : 0;
+    if (rc == 0)
+        current_lists_.push_back(str_or_null(path));
+    return rc;
+}
+
+int Host::is_add(zel_map_node *node) {
+    record(std::string("is_add ") + tag_of(node));
+    if (script.added_nodes.count(node) != 0)
+        return 1;
+    return node != nullptr && (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 &&
+           (node->operation == ZEL_OP_CREATE || node->operation == ZEL_OP_MERGE);
+}
+
+int Host::is_delete(zel_map_node *node) {
+    record(std::string("is_delete ") + tag_of(node));
+    if (script.deleted_nodes.count(node) != 0)
+        return 1;
+    return node != nullptr && (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 &&
+           (node->operation == ZEL_OP_DELETE || node->operation == ZEL_OP_REMOVE);
+}
+
+uint32_t Host::itree_push(zel_map_node *entries, uint32_t count, zel_itree_callback cb) {
+    record("itree+ " + std::to_string(count));
+    itree_.push_back({entries, count, cb});
+    return 0;
+}
+
+uint32_t Host::itree_pop() {
+    record("itree-");
+    if (itree_.empty())
+        return 1;
+    itree_.pop_back();
+    return 0;
+}
+
+uint32_t Host::itree_peak(zel_itree_rec **rec) {
+    record("itree_peak");
+    *rec = itree_.empty() ? nullptr : &itree_.back();
+    return itree_.empty() ? 1 : 0;
+}
+
+// Level 1 is the record pushed first: the outermost list being expanded.
+uint32_t Host::itree_peak_level(uint32_t level, zel_itree_rec **rec) {
+    record("itree_peak_level " + std::to_string(level));
+    if (script.peak_level) {
+        *rec = script.peak_level->rec;
+        return script.peak_level->result;
+    }
+    if (level == 0 || level > itree_.size()) {
+        *rec = nullptr;
+        return 1;
+    }
+    *rec = &itree_[level - 1];
+    return 0;
+}
+
+uint32_t Host::itree_size() { return static_cast<uint32_t>(itree_.size()); }
+
+uint32_t Host::check_leafref(const char *list_path, const char *container, const char *key,
+                             zel_map_node *) {
+    record("leafref " + str_or_null(list_path) + " " + str_or_null(container) + " " +
+           str_or_null(key));
+    return 0;
+}
+
+uint32_t Host::get_node_info(const char *path, const char *leaf, const char **value) {
+    record("node_info " + str_or_null(path) + " " + str_or_null(leaf));
+    const auto it = script.node_info.find(str_or_null(path) + "|" + str_or_null(leaf));
+    if (it == script.node_info.end())
+        return 0;
+    if (it->second.value)
+        *value = it->second.value->c_str();
+    return it->second.result;
+}
+
+uint32_t Host::validate_ns(zel_map_node *node, const char *ns, uint32_t flags) {
+    record(std::string("validate_ns ") + tag_of(node) + " " + ns_name(ns) + " " +
+           std::to_string(flags));
+    if (script.validate_ns_result)
+        return *script.validate_ns_result;
+    if (node == nullptr || node->value_ns == nullptr)
+        return 0;
+    return match(node->value_ns, ns) ? 0 : 1;
+}
+
+uint32_t Host::output_add(zel_map_node *node, zel_datatree *) {
+    record(std::string("output+ ") + tag_of(node));
+    output_list_.push_back(node);
+    request_.output_list_counter = static_cast<uint8_t>(request_.output_list_counter +
+                                                        script.output_list_growth);
+    return 0;
+}
+
+uint32_t Host::output_remove(zel_map_node *node, zel_datatree *) {
+    record(std::string("output- ") + tag_of(node));
+    const auto it = std::find(output_list_.rbegin(), output_list_.rend(), node);
+    if (it != output_list_.rend())
+        output_list_.erase(std::next(it).base());
+    return 0;
+}
+
+char *Host::strdup_tagged(const char *s, const char *tag) {
+    record("strdup " + str_or_null(s) + " " + str_or_null(tag));
+    if (s == nullptr || script.strdup_fails)
+        return nullptr;
+    return strdups_.emplace_back(s).data();
+}
+
+int Host::should_log(uint32_t) { return script.should_log ? 1 : 0; }
+
+uint32_t Host::next_trace_index() { return ++trace_index_; }
+
+void Host::log(uint64_t handle, const uint32_t *word, const std::string &text) {
+    logs_.push_back({handle == ctx_.err_log, text, word});
+    if (logs_to_stderr)
+        fprintf(stderr, "%s\n", text.c_str());
+}
+
+void Host::bktrace(uint64_t flags, const std::string &line) {
+    trace_.push_back({flags, line});
+    if (logs_to_stderr)
+        fprintf(stderr, "%s\n", line.c_str());
+}
+
+int Host::getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
+                      struct addrinfo **res) {
+    char flags[16];
+    snprintf(flags, sizeof flags, "0x%x", hints ? static_cast<unsigned>(hints->ai_flags) : 0u);
+    record("getaddrinfo " + str_or_null(node) + " flags=" + flags +
+           " family=" + std::to_string(hints ? hints->ai_family : 0));
+    return ::getaddrinfo(node, service, hints, res);
+}
+
+void Host::freeaddrinfo(struct addrinfo *res) {
+    record("freeaddrinfo");
+    frees_++;
+    ::freeaddrinfo(res);
+}
+
+} // namespace zel

@@ -1,0 +1,205 @@
+// The stand-in host: a small, real implementation of the ZEL framework and
+// platform calls of zel_map.h, for the runner, tests, benchmarks and fuzzers.
+//
+// A Host owns one mapping context with its request, the output tree built
+// from the library's adds, the node hierarchy, the output list, the input-tree
+// stack and the log and trace sinks.  Calls that carry ctx reach the Host
+// through ctx->framework, log and trace lines through their handle; the rest
+// (request-operation tests, strdup, trace index) reach the Host current on
+// the calling thread, which is the one constructed last on it and not yet gone.
+//
+// Recording: host calls but matching, logging and tracing are appended to
+// calls() as one line of text each, so
+// tests compare call sequences as tables of strings.  Scripted answers change
+// what individual calls return.
+#ifndef ZEL_HOST_H
+#define ZEL_HOST_H
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zel_map.h"
+
+namespace zel {
+
+// One add of zel_map_datatree_add_path_flagged, as made.
+struct AddCall {
+    const void *parent = nullptr;
+    std::string path;
+    std::string ns;
+    std::optional<std::string> value;
+    const zel_map_node *src_node = nullptr;
+    bool wants_out_node = false;
+    uint32_t multi = 0;
+    uint32_t add_flag = 0;
+    uint32_t result = 0;
+};
+
+// One line of the filtered log.
+struct LogLine {
+    bool error = false; // err_log handle (else trc_log)
+    std::string text;   // formatted, "%p" replaced by the ctx pointer
+    const uint32_t *filter_word = nullptr;
+};
+
+// One line written to the trace buffer.
+struct TraceLine {
+    uint64_t flags = 0;
+    std::string line;
+};
+
+// A node of an output tree.  Records of one parent are kept in insertion
+// order; addresses stay valid for the Host's life.
+struct OutNode {
+    zel_map_node rec{};
+    std::string tag, value, ns, value_ns;
+    bool has_value = false;
+    bool multi = false; // a list entry or leaf-list member
+    OutNode *parent = nullptr;
+    std::vector<OutNode *> children;
+    const zel_map_node *src_node = nullptr;
+};
+
+struct Script {
+    // zel_map_datatree_add_path_flagged: result of the n-th add (1-based);
+    // an add not listed succeeds.
+    std::map<int, uint32_t> add_results;
+    // Hand back no out_node even on success.
+    bool add_gives_no_out_node = false;
+    // zel_map_is_request_delete / _add: answer non-zero for these nodes;
+    // otherwise the answer follows node->operation.
+    std::set<const zel_map_node *> deleted_nodes;
+    std::set<const zel_map_node *> added_nodes;
+    // zel_strdup returns null.
+    bool strdup_fails = false;
+    // zel_map_validate_data_ns result; unset: compare node->value_ns.
+    std::optional<uint32_t> validate_ns_result;
+    // zel_map_get_node_info answers, keyed by "path|leaf": result and value.
+    struct NodeInfo {
+        uint32_t result = 0;
+        std::optional<std::string> value;
+    };
+    std::map<std::string, NodeInfo> node_info;
+    // zel_map_util_itree_stack_peak_level: result and record; unset: the
+    // real stack.
+    struct PeakLevel {
+        uint32_t result = 0;
+        zel_itree_rec *rec = nullptr;
+    };
+    std::optional<PeakLevel> peak_level;
+    // zel_map_update_current_list_node result, by call number (1-based).
+    std::map<int, uint32_t> update_list_results;
+    // How much zel_add_to_output_list_ctx grows output_list_counter.
+    uint8_t output_list_growth = 1;
+    // zel_debug_should_log answer.
+    bool should_log = true;
+};
+
+class Host {
+  public:
+    // A new Host has trace_on set, so that tests see trace lines.
+    explicit Host(uint32_t request_kind = ZEL_REQUEST_KIND_10);
+    ~Host();
+    Host(const Host &) = delete;
+    Host &operator=(const Host &) = delete;
+
+    zel_map_ctx *ctx() { return &ctx_; }
+    zel_map_request *request() { return &request_; }
+    zel_datatree *out() { return out_; }
+
+    Script script;
+
+    // Recording.
+    bool recording = true;            // off: no calls() lines, sinks still fill
+    bool logs_to_stderr = false;      // echo log and trace lines on stderr
+    const std::vector<std::string> &calls() const { return calls_; }
+    const std::vector<AddCall> &adds() const { return adds_; }
+    const std::vector<LogLine> &logs() const { return logs_; }
+    const std::vector<TraceLine> &trace() const { return trace_; }
+    void clear_records();
+
+    // Output tree.
+    const OutNode &out_root() const { return *root_; }
+    // Every node of the output tree as "path[=value]" lines, pre-order; list
+    // entries are numbered "path[1]", "path[2]" under their parent.
+    std::vector<std::string> out_paths() const;
+
+    // State the library leaves behind.
+    std::size_t hierarchy_depth() const { return hierarchy_.size(); }
+    const std::vector<std::string> &current_lists() const { return current_lists_; }
+    std::size_t output_list_size() const { return output_list_.size(); }
+    std::size_t strdup_count() const { return strdups_.size(); }
+    uint32_t trace_index() const { return trace_index_; }
+    int freeaddrinfo_count() const { return frees_; }
+
+    // The Host current on this thread (null when none).
+    static Host *current();
+    // The Host whose log or trace handle this is.
+    static Host *of_handle(uint64_t handle);
+
+    // ---- the framework and platform calls, reached from zel_map.h ------
+    uint32_t add_path(void *parent, const char *path, const char *ns, const char *value,
+                      zel_map_node *src, zel_map_node **out, uint32_t multi, uint32_t add_flag);
+    int match(const char *a, const char *b);
+    uint32_t hier_push(zel_map_node *node, uint32_t kind);
+    uint32_t hier_pop(zel_map_node *node);
+    uint32_t update_list(const char *path);
+    int is_add(zel_map_node *node);
+    int is_delete(zel_map_node *node);
+    uint32_t itree_push(zel_map_node *entries, uint32_t count, zel_itree_callback cb);
+    uint32_t itree_pop();
+    uint32_t itree_peak(zel_itree_rec **rec);
+    uint32_t itree_peak_level(uint32_t level, zel_itree_rec **rec);
+    uint32_t itree_size();
+    uint32_t check_leafref(const char *list_path, const char *container, const char *key,
+                           zel_map_node *list_node);
+    uint32_t get_node_info(const char *path, const char *leaf, const char **value);
+    uint32_t validate_ns(zel_map_node *node, const char *ns, uint32_t flags);
+    uint32_t output_add(zel_map_node *node, zel_datatree *out);
+    uint32_t output_remove(zel_map_node *node, zel_datatree *out);
+    char *strdup_tagged(const char *s, const char *tag);
+    int should_log(uint32_t level);
+    uint32_t next_trace_index();
+    void log(uint64_t handle, const uint32_t *word, const std::string &text);
+    void bktrace(uint64_t flags, const std::string &line);
+    int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
+                    struct addrinfo **res);
+    void freeaddrinfo(struct addrinfo *res);
+
+  private:
+    void record(std::string line);
+    OutNode *new_node(OutNode *parent, const std::string &tag);
+
+    zel_map_req_info req_info_{};
+    zel_map_request request_{};
+    zel_map_ctx ctx_{};
+    zel_datatree *out_ = nullptr;
+    std::deque<OutNode> nodes_;
+    OutNode *root_ = nullptr;
+    Host *previous_ = nullptr;
+
+    std::vector<std::string> calls_;
+    std::vector<AddCall> adds_;
+    std::vector<LogLine> logs_;
+    std::vector<TraceLine> trace_;
+    std::vector<const zel_map_node *> hierarchy_;
+    std::vector<std::string> current_lists_;
+    std::vector<const zel_map_node *> output_list_;
+    std::vector<zel_itree_rec> itree_;
+    std::map<const zel_map_node *, OutNode *> detached_; // adds below input nodes
+    std::deque<std::string> strdups_;
+    uint32_t trace_index_ = 0;
+    int update_list_calls_ = 0;
+    int frees_ = 0;
+};
+
+} // namespace zel
+
+#endif // ZEL_HOST_H

@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Generates the oc-bgp mapping sources from a schema description.
+
+  ymap_gen.py vo-auto     --schema S --out F   native-to-OpenConfig handlers (C++)
+  ymap_gen.py vo-targets  --schema S --out F   every OpenConfig target path, sorted
+  ymap_gen.py vo-handlers --schema S --out F   every native node with its handler
+
+A fault in the description is reported as `file:line: message` on stderr,
+the exit status is 1 and no file is written.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import ymap_emit_vo  # noqa: E402
+import ymap_ir  # noqa: E402
+import ymap_schema  # noqa: E402
+
+# The directory the banner's paths are relative to (the library's own).
+_LIB_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def schema_label(schema):
+    """The schema path as the banner shows it: relative to the library when
+    it lies inside it, else its base name, so no build path leaks in."""
+    full = os.path.abspath(schema)
+    if full.startswith(_LIB_DIR + os.sep):
+        return os.path.relpath(full, _LIB_DIR).replace(os.sep, "/")
+    return os.path.basename(full)
+
+
+EMITTERS = {
+    "vo-auto": lambda model, schema: ymap_emit_vo.vo_auto(model, schema_label(schema)),
+    "vo-targets": lambda model, schema: ymap_emit_vo.vo_targets(model),
+    "vo-handlers": lambda model, schema: ymap_emit_vo.vo_handlers(model),
+}
+
+
+def generate(what, schema):
+    """The text of one output; raises SchemaError on a faulty description."""
+    model = ymap_ir.build(ymap_schema.load(schema))
+    return EMITTERS[what](model, schema)
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("what", choices=list(EMITTERS))
+    ap.add_argument("--schema", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args(argv)
+    try:
+        text = generate(args.what, args.schema)
+    except ymap_schema.SchemaError as e:
+        print(e, file=sys.stderr)
+        return 1
+    except OSError as e:
+        print(f"{args.schema}: {e.strerror}", file=sys.stderr)
+        return 1
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    with open(args.out, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
