@@ -29,7 +29,8 @@
 
 namespace zel {
 
-// One add of zel_map_datatree_add_path_flagged, as made.
+// One add of zel_map_datatree_add_path_flagged, as made.  A null path or
+// ns is kept as the text "null".
 struct AddCall {
     const void *parent = nullptr;
     std::string path;
@@ -47,25 +48,29 @@ struct LogLine {
     bool error = false; // err_log handle (else trc_log)
     std::string text;   // formatted, "%p" replaced by the ctx pointer
     const uint32_t *filter_word = nullptr;
+    bool own_handle = true; // the handle was this Host's err_log or trc_log
 };
 
 // One line written to the trace buffer.
 struct TraceLine {
     uint64_t flags = 0;
     std::string line;
+    bool own_handle = true; // the buffer handle was this Host's trace_buf
 };
 
 // A node of an output tree.  Records of one parent are kept in insertion
 // order; addresses stay valid for the Host's life.
 struct OutNode {
     zel_map_node rec{};
-    std::string tag, value, ns, value_ns;
+    std::string tag, value, ns, value_ns; // ns empty: added with a null ns
     bool has_value = false;
     bool multi = false; // a list entry or leaf-list member
     OutNode *parent = nullptr;
     std::vector<OutNode *> children;
     const zel_map_node *src_node = nullptr;
 };
+
+class Host;
 
 struct Script {
     // zel_map_datatree_add_path_flagged: result of the n-th add (1-based);
@@ -88,7 +93,8 @@ struct Script {
     };
     std::map<std::string, NodeInfo> node_info;
     // zel_map_util_itree_stack_peak_level: result and record; unset: the
-    // real stack.
+    // real stack, where level 1 is the record pushed first (the outermost
+    // list being expanded).
     struct PeakLevel {
         uint32_t result = 0;
         zel_itree_rec *rec = nullptr;
@@ -100,6 +106,14 @@ struct Script {
     uint8_t output_list_growth = 1;
     // zel_debug_should_log answer.
     bool should_log = true;
+    // zel_map_check_oc_leafref results, keyed "list_path|container|key";
+    // unlisted checks pass.
+    std::map<std::string, uint32_t> leafref_results;
+    // Called with each call line as the call begins, recording or not: lets a
+    // test act as the framework would inside that call, e.g. push an input
+    // record while a list node is made current.  Calls the hook makes reach
+    // it again.
+    std::function<void(Host &, const std::string &line)> on_call;
 };
 
 class Host {
@@ -139,8 +153,17 @@ class Host {
     uint32_t trace_index() const { return trace_index_; }
     int freeaddrinfo_count() const { return frees_; }
 
-    // The Host current on this thread (null when none).
+    // Children added below an input node (parent tagged as that node); null
+    // when none was added.
+    const OutNode *added_below(const zel_map_node *input) const;
+
+    // The Host current on this thread (null when none).  Hosts may end in
+    // any order; each must end on the thread that made it.
     static Host *current();
+    // The live Host of this thread whose ctx owns this log or trace-buffer
+    // handle, or this debug context; else the current one.
+    static Host *owner_of(uint64_t handle);
+    static Host *owner_of(const zel_debug_ctx *dbg);
     // The Host whose log or trace handle this is.
     static Host *of_handle(uint64_t handle);
 
@@ -157,7 +180,7 @@ class Host {
     uint32_t itree_pop();
     uint32_t itree_peak(zel_itree_rec **rec);
     uint32_t itree_peak_level(uint32_t level, zel_itree_rec **rec);
-    uint32_t itree_size();
+    uint32_t itree_size(); // not recorded
     uint32_t check_leafref(const char *list_path, const char *container, const char *key,
                            zel_map_node *list_node);
     uint32_t get_node_info(const char *path, const char *leaf, const char **value);
@@ -169,11 +192,13 @@ class Host {
     uint32_t next_trace_index();
     void log(uint64_t handle, const uint32_t *word, const std::string &text);
     void bktrace(uint64_t flags, const std::string &line);
+    void bktrace(uint64_t trace_buf, uint64_t flags, const std::string &line);
     int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
                     struct addrinfo **res);
     void freeaddrinfo(struct addrinfo *res);
 
   private:
+    template <class Pred> static Host *live_host(Pred owns);
     void record(std::string line);
     OutNode *new_node(OutNode *parent, const std::string &tag);
 
@@ -192,7 +217,7 @@ class Host {
     std::vector<const zel_map_node *> hierarchy_;
     std::vector<std::string> current_lists_;
     std::vector<const zel_map_node *> output_list_;
-    std::vector<zel_itree_rec> itree_;
+    std::deque<zel_itree_rec> itree_; // peaked records stay valid across pushes
     std::map<const zel_map_node *, OutNode *> detached_; // adds below input nodes
     std::deque<std::string> strdups_;
     uint32_t trace_index_ = 0;
