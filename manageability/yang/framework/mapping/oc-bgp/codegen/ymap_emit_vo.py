@@ -102,3 +102,90 @@ def vo_handlers(model):
     """One line per native node occurrence, in schema order."""
     return "".join(f"{n.native_path} {n.kind} {n.handler_name} {n.binding} {n.target or '-'}\n"
                    for n in model.nodes)
+
+
+# Parse-function families of the walk: routine, descriptor type, log words.
+@dataclass(frozen=True)
+class ParseFamily:
+    routine: str
+    desc_type: str
+    log_words: str
+
+
+PARSE_FAMILIES = {
+    "container": ParseFamily("ymap_vo_parse_container", "ymap_vo_container_desc", "YMAP_CONT_PARSE_LP_COUNT"),
+    "list": ParseFamily("ymap_vo_parse_list_entry", "ymap_vo_list_desc", "YMAP_LIST_PARSE_LP_COUNT"),
+    "leaf": ParseFamily("ymap_vo_parse_leaf", "ymap_vo_leaf_desc", "YMAP_LEAF_LP_COUNT"),
+    "leaf-list": ParseFamily("ymap_vo_parse_leaf", "ymap_vo_leaf_desc", "YMAP_LEAF_LP_COUNT"),
+}
+HOOK_ROUTINE = "ymap_vo_augment_hook"
+_PARSE_PARAMS = "zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out"
+
+
+def _walk_names(model, n):
+    local = n.parse_name[len(model.prefix):]
+    return {"desc": "pd_" + local, "words": "pw_" + local, "children": "pc_" + local,
+            "hook_desc": "hd_" + local, "hook_words": "hw_" + local}
+
+
+def vo_parser(model, schema_rel):
+    """The walk: one parse function per native node over its descriptor, an
+    augment hook per container and list, and the entry point (the top
+    container's parse function)."""
+    root = model.root
+    out = [banner(schema_rel), '#include "ymap_oc_bgp.h"', "",
+           'static_assert(YMAP_GEN_FORMAT == 1, "regenerate: ymap_oc_bgp.h changed shape");', "",
+           "// The handler names the walk calls, bound when the library is linked.",
+           'extern "C" {']
+    for n in model.nodes:
+        params = _params(_signature_of_kind(n.handler_kind), ())
+        out.append(f"uint32_t {n.handler_name}({params});")
+    out += ["", "// Augment hooks, called through their weak names."]
+    for n in model.nodes:
+        if n.hook_name:
+            out.append(f"uint32_t {n.hook_name}(zel_map_ctx *, zel_map_node *, zel_datatree *);")
+    out += ["}", "", "namespace {", ""]
+    for n in model.nodes:
+        if n is not root:
+            out.append(f"uint32_t {n.parse_name}(zel_map_ctx *, zel_map_node *, zel_datatree *);")
+    out.append("")
+    for n in model.nodes:
+        names = _walk_names(model, n)
+        fam = PARSE_FAMILIES[n.kind]
+        out.append(f"constinit ymap_log_words<{fam.log_words}> {names['words']};  // {n.native_path}")
+        if n.hook_name:
+            out.append(f"constinit ymap_log_words<YMAP_LEAF_LP_COUNT> {names['hook_words']};")
+            out.append(f"constexpr ymap_vo_hook_desc {names['hook_desc']}{{.trace_name = \"{n.hook_strong_name}\", "
+                       f".log_words = {names['hook_words']}.w}};")
+        if n.kind in ("leaf", "leaf-list"):
+            out.append(f"constexpr ymap_vo_leaf_desc {names['desc']}{{.trace_name = \"{n.parse_name}\", "
+                       f".handler = {n.handler_name}, .log_words = {names['words']}.w}};")
+            continue
+        if n.children:
+            out.append(f"constexpr ymap_vo_schema_child {names['children']}[] = {{")
+            for c in n.children:
+                out.append(f"    {{\"{c.tag}\", {c.parse_name}, {'true' if c.kind == 'list' else 'false'}}},")
+            out.append("};")
+            children = f"{{{names['children']}, {len(n.children)}, {n.hook_name}}}"
+        else:
+            children = f"{{nullptr, 0, {n.hook_name}}}"
+        list_path = f".list_path = \"{n.list_path}\", " if n.kind == "list" else ""
+        out.append(f"constexpr {fam.desc_type} {names['desc']}{{.trace_name = \"{n.parse_name}\", "
+                   f".handler = {n.handler_name}, {list_path}.children = {children}, "
+                   f".log_words = {names['words']}.w}};")
+    out += ["", "} // namespace", "", "// Augment hooks: foreign data is accepted and left out.", ""]
+    for n in model.nodes:
+        if n.hook_name:
+            out.append(f"YMAP_EXPORT uint32_t {n.hook_strong_name}({_PARSE_PARAMS}) "
+                       f"{{ return {HOOK_ROUTINE}(ctx, node, out, {_walk_names(model, n)['hook_desc']}); }}")
+            out.append(f"YMAP_EXPORT uint32_t {n.hook_name}(zel_map_ctx *, zel_map_node *, zel_datatree *) "
+                       f"__attribute__((weak, alias(\"{n.hook_strong_name}\")));")
+    out += ["", "namespace {", ""]
+    for n in model.nodes:
+        if n is not root:
+            out.append(f"uint32_t {n.parse_name}({_PARSE_PARAMS}) "
+                       f"{{ return {PARSE_FAMILIES[n.kind].routine}(ctx, node, out, {_walk_names(model, n)['desc']}); }}")
+    out += ["", "} // namespace", "", "// The entry point: the parse function of the top container.",
+            f"YMAP_EXPORT uint32_t {root.parse_name}({_PARSE_PARAMS}) "
+            f"{{ return {PARSE_FAMILIES[root.kind].routine}(ctx, node, out, {_walk_names(model, root)['desc']}); }}"]
+    return "\n".join(out) + "\n"

@@ -2,6 +2,7 @@
 """Generates the oc-bgp mapping sources from a schema description.
 
   ymap_gen.py vo-auto     --schema S --out F   native-to-OpenConfig handlers (C++)
+  ymap_gen.py vo-parser   --schema S --out F   native-to-OpenConfig walk (C++)
   ymap_gen.py vo-targets  --schema S --out F   every OpenConfig target path, sorted
   ymap_gen.py vo-handlers --schema S --out F   every native node with its handler
 
@@ -34,6 +35,7 @@ def schema_label(schema):
 
 EMITTERS = {
     "vo-auto": lambda model, schema: ymap_emit_vo.vo_auto(model, schema_label(schema)),
+    "vo-parser": lambda model, schema: ymap_emit_vo.vo_parser(model, schema_label(schema)),
     "vo-targets": lambda model, schema: ymap_emit_vo.vo_targets(model),
     "vo-handlers": lambda model, schema: ymap_emit_vo.vo_handlers(model),
 }

@@ -122,6 +122,61 @@ uint32_t __ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_cont_lvla_ocbgp_afisafitab
     zel_map_ctx *ctx, zel_map_node *node, uint32_t count, zel_datatree *out);
 }
 
+// ---- native-to-OpenConfig walk -------------------------------------------
+
+typedef uint32_t (*ymap_vo_parse_fn)(zel_map_ctx *, zel_map_node *, zel_datatree *);
+
+// One schema child of a container or list entry, in test order.
+struct ymap_vo_schema_child {
+    const char *tag;        // as the native model spells it
+    ymap_vo_parse_fn parse;
+    bool is_list;           // a list entry's YMAP_ERR_WHEN_FALSE is 0 to its parent
+};
+
+// What a container or list entry walks its children with.
+struct ymap_vo_children {
+    const ymap_vo_schema_child *schema;
+    uint32_t count;
+    ymap_vo_parse_fn hook;  // takes what no schema child takes, if foreign
+};
+
+struct ymap_vo_container_desc {
+    const char *trace_name;
+    ymap_vo_cont_fn handler;
+    ymap_vo_children children;
+    uint32_t *log_words;    // YMAP_CONT_PARSE_LP_COUNT
+};
+
+struct ymap_vo_list_desc {
+    const char *trace_name;
+    ymap_vo_node_fn handler;
+    const char *list_path;  // absolute native path, announced to the host
+    ymap_vo_children children;
+    uint32_t *log_words;    // YMAP_LIST_PARSE_LP_COUNT
+};
+
+struct ymap_vo_leaf_desc {
+    const char *trace_name;
+    ymap_vo_node_fn handler;
+    uint32_t *log_words;    // YMAP_LEAF_LP_COUNT
+};
+
+struct ymap_vo_hook_desc {
+    const char *trace_name; // the hook's strong name
+    uint32_t *log_words;    // YMAP_LEAF_LP_COUNT
+};
+
+enum : uint32_t { YMAP_CONT_PARSE_LP_COUNT = 7, YMAP_LIST_PARSE_LP_COUNT = 9 };
+
+uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_vo_container_desc &d);
+uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_vo_list_desc &d);
+uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                            const ymap_vo_leaf_desc &d);
+uint32_t ymap_vo_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                              const ymap_vo_hook_desc &d);
+
 // ---- next-hop path tables ------------------------------------------------
 
 typedef const char *(*ymap_node_value_fn)(zel_map_node *node);

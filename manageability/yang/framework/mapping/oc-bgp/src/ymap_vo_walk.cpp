@@ -1,0 +1,155 @@
+// Parse-function families of the native-to-OpenConfig walk.  Every generated
+// parse function and augment hook is a one-line call of one of these with its
+// own descriptor.
+#include "ymap_oc_bgp.h"
+
+namespace {
+
+enum : uint32_t {
+    CONT_START, CONT_INVALID, CONT_FAILED, CONT_FAILED_END, CONT_TAG_NA, CONT_UNSUPPORTED, CONT_END,
+};
+enum : uint32_t {
+    LIST_START, LIST_INVALID, LIST_FAILED, LIST_FAILED_END, LIST_NO_KEYS, LIST_WHEN_FALSE_END,
+    LIST_TAG_NA, LIST_UNSUPPORTED, LIST_END,
+};
+enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
+
+static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_LIST_PARSE_LP_COUNT);
+
+bool request_kind_is_10(const zel_map_ctx *ctx) {
+    return ctx->request->req_info->request_kind == ZEL_REQUEST_KIND_10;
+}
+
+// The child loop of containers and list entries: each child to the schema
+// child named by its tag (kind 10 only), else ignored when native, else to
+// the hook.  Stops at the first non-zero result.
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
+                       zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
+                       uint32_t *tag_na_word, uint32_t *unsupported_word) {
+    uint32_t rc = YMAP_OK;
+    for (uint32_t i = 0; i < count && rc == YMAP_OK; i++) {
+        zel_map_node *child = &children[i];
+        if (child->tag == nullptr) {
+            YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
+            return YMAP_ERR_NO_SUBTREES;
+        }
+        const ymap_vo_schema_child *taken = nullptr;
+        for (uint32_t s = 0; s < schema.count && taken == nullptr; s++)
+            if (zel_map_do_these_match(child->tag, schema.schema[s].tag) && request_kind_is_10(ctx))
+                taken = &schema.schema[s];
+        if (taken != nullptr) {
+            rc = taken->parse(ctx, child, out);
+            if (taken->is_list && rc == YMAP_ERR_WHEN_FALSE)
+                rc = YMAP_OK; // that entry is passed over, its siblings are not
+        } else if (zel_map_do_these_match(YMAP_NATIVE_NS, child->ns)) {
+            YMAP_LOG(ctx, trace_name, unsupported_ignored, unsupported_word);
+        } else {
+            rc = schema.hook(ctx, child, out);
+        }
+    }
+    return rc;
+}
+
+// Whether the node's own child array may be walked: a count without one may not.
+bool children_of(const zel_map_node *node, zel_map_node **children, uint32_t *count) {
+    *children = nullptr;
+    *count = 0;
+    if ((node->node_flags & ZEL_NODE_HAS_CHILDREN) == 0)
+        return true;
+    *children = node->children;
+    *count = node->child_count;
+    return *count == 0 || *children != nullptr;
+}
+
+} // namespace
+
+uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_vo_container_desc &d) {
+    uint32_t *lw = d.log_words;
+    YMAP_LOG(ctx, d.trace_name, start, &lw[CONT_START]);
+    if (node == nullptr || out == nullptr) {
+        YMAP_LOG(ctx, d.trace_name, invalid_args, &lw[CONT_INVALID]);
+        return YMAP_ERR_INVALID_ARGS;
+    }
+    zel_map_node *children;
+    uint32_t count;
+    if (!children_of(node, &children, &count)) {
+        YMAP_LOG(ctx, d.trace_name, failed_subtrees, &lw[CONT_FAILED]);
+        YMAP_LOG(ctx, d.trace_name, end, &lw[CONT_FAILED_END]);
+        return YMAP_ERR_NO_SUBTREES;
+    }
+    zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
+    uint32_t rc = d.handler(ctx, node, count, out);
+    if (rc == YMAP_OK)
+        rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[CONT_TAG_NA],
+                           &lw[CONT_UNSUPPORTED]);
+    zel_map_remove_from_node_hierarchy(ctx, node);
+    YMAP_LOG(ctx, d.trace_name, end, &lw[CONT_END]);
+    return rc;
+}
+
+uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_vo_list_desc &d) {
+    uint32_t *lw = d.log_words;
+    YMAP_LOG(ctx, d.trace_name, start, &lw[LIST_START]);
+    if (node == nullptr || out == nullptr) {
+        YMAP_LOG(ctx, d.trace_name, invalid_args, &lw[LIST_INVALID]);
+        return YMAP_ERR_INVALID_ARGS;
+    }
+    zel_map_node *children;
+    uint32_t count;
+    if (!children_of(node, &children, &count)) {
+        YMAP_LOG(ctx, d.trace_name, failed_subtrees, &lw[LIST_FAILED]);
+        YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_FAILED_END]);
+        return YMAP_ERR_NO_SUBTREES;
+    }
+    if (count == 0)
+        YMAP_LOG(ctx, d.trace_name, no_keys, &lw[LIST_NO_KEYS]); // still mapped
+
+    zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_LIST);
+    uint32_t rc = zel_map_update_current_list_node(ctx, d.list_path);
+    if (rc == YMAP_OK) {
+        rc = d.handler(ctx, node, out);
+        if (rc == YMAP_ERR_WHEN_FALSE) {
+            zel_map_remove_from_node_hierarchy(ctx, node);
+            YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_WHEN_FALSE_END]);
+            return rc;
+        }
+    }
+    // Any change of the 8-bit counter is growth: a wrap from 255 to 0 too.
+    const uint8_t before = ctx->request->output_list_counter;
+    zel_add_to_output_list_ctx(ctx, node, out);
+    const bool added = ctx->request->output_list_counter != before;
+    if (rc == YMAP_OK)
+        rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[LIST_TAG_NA],
+                           &lw[LIST_UNSUPPORTED]);
+    zel_map_remove_from_node_hierarchy(ctx, node);
+    if (added)
+        zel_remove_from_output_list_ctx(ctx, node, out);
+    YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_END]);
+    return rc;
+}
+
+uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                            const ymap_vo_leaf_desc &d) {
+    YMAP_LOG(ctx, d.trace_name, start, &d.log_words[LEAF_START]);
+    if (node == nullptr || out == nullptr) {
+        YMAP_LOG(ctx, d.trace_name, invalid_args, &d.log_words[LEAF_INVALID]);
+        return YMAP_ERR_INVALID_ARGS;
+    }
+    const uint32_t rc = d.handler(ctx, node, out);
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
+    return rc;
+}
+
+uint32_t ymap_vo_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                              const ymap_vo_hook_desc &d) {
+    YMAP_LOG(ctx, d.trace_name, start, &d.log_words[LEAF_START]);
+    if (node == nullptr || out == nullptr) {
+        YMAP_LOG(ctx, d.trace_name, invalid_args, &d.log_words[LEAF_INVALID]);
+        return YMAP_ERR_INVALID_ARGS;
+    }
+    // Foreign data is accepted and left out of the output.
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
+    return YMAP_OK;
+}
