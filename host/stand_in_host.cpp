@@ -42,7 +42,9 @@ void sync_record(OutNode &n) {
     n.rec.tag = n.tag.c_str();
     n.rec.value = n.has_value ? n.value.c_str() : nullptr;
     n.rec.ns = n.ns.empty() ? nullptr : n.ns.c_str();
-    n.rec.node_flags = n.has_value ? ZEL_NODE_HAS_VALUE : 0;
+    // Only the value bit is the host's: the library may set the others.
+    n.rec.node_flags = static_cast<uint8_t>((n.rec.node_flags & ~ZEL_NODE_HAS_VALUE) |
+                                            (n.has_value ? ZEL_NODE_HAS_VALUE : 0));
 }
 
 } // namespace
@@ -64,12 +66,26 @@ Host::Host(uint32_t request_kind) {
     t_current = this;
 }
 
-Host::~Host() { t_current = previous_; }
+// Unlinks this Host from its thread's chain, wherever it sits in it, so that
+// Hosts held in optionals or containers may end in any order.
+Host::~Host() {
+    Host **link = &t_current;
+    while (*link != nullptr && *link != this)
+        link = &(*link)->previous_;
+    if (*link == this)
+        *link = previous_;
+}
 
 Host *Host::current() { return t_current; }
 
+// The handles are only compared, never decoded, so a stray handle cannot send
+// a line into freed memory.
 Host *Host::of_handle(uint64_t handle) {
-    return reinterpret_cast<Host *>(static_cast<uintptr_t>(handle) & ~uintptr_t{7});
+    for (Host *h = t_current; h != nullptr; h = h->previous_)
+        if (handle == h->ctx_.err_log || handle == h->ctx_.trc_log ||
+            handle == h->ctx_.trace_buf)
+            return h;
+    return t_current;
 }
 
 void Host::clear_records() {
@@ -81,7 +97,9 @@ void Host::clear_records() {
 
 void Host::record(std::string line) {
     if (recording)
-        calls_.push_back(std::move(line));
+        calls_.push_back(line);
+    if (script.on_call)
+        script.on_call(*this, line);
 }
 
 OutNode *Host::new_node(OutNode *parent, const std::string &tag) {
@@ -91,6 +109,11 @@ OutNode *Host::new_node(OutNode *parent, const std::string &tag) {
     parent->children.push_back(&n);
     sync_record(n);
     return &n;
+}
+
+const OutNode *Host::added_below(const zel_map_node *input) const {
+    const auto it = detached_.find(input);
+    return it != detached_.end() ? it->second : nullptr;
 }
 
 std::vector<std::string> Host::out_paths() const {
@@ -174,7 +197,7 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
             break;
         seg = end + 1;
     }
-    at->ns = str_or_null(ns);
+    at->ns = ns != nullptr ? ns : "";
     at->has_value = value != nullptr;
     at->value = value != nullptr ? value : "";
     at->src_node = src;
@@ -211,20 +234,31 @@ uint32_t Host::update_list(const char *path) {
     return rc;
 }
 
+namespace {
+
+bool has_operation(const zel_map_node *node, int32_t op1, int32_t op2) {
+    return node != nullptr && (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 &&
+           (node->operation == op1 || node->operation == op2);
+}
+
+} // namespace
+
+int Host::requests_add(const zel_map_node *node) {
+    return has_operation(node, ZEL_OP_CREATE, ZEL_OP_MERGE);
+}
+
+int Host::requests_delete(const zel_map_node *node) {
+    return has_operation(node, ZEL_OP_DELETE, ZEL_OP_REMOVE);
+}
+
 int Host::is_add(zel_map_node *node) {
     record(std::string("is_add ") + tag_of(node));
-    if (script.added_nodes.count(node) != 0)
-        return 1;
-    return node != nullptr && (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 &&
-           (node->operation == ZEL_OP_CREATE || node->operation == ZEL_OP_MERGE);
+    return script.added_nodes.count(node) != 0 || requests_add(node);
 }
 
 int Host::is_delete(zel_map_node *node) {
     record(std::string("is_delete ") + tag_of(node));
-    if (script.deleted_nodes.count(node) != 0)
-        return 1;
-    return node != nullptr && (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 &&
-           (node->operation == ZEL_OP_DELETE || node->operation == ZEL_OP_REMOVE);
+    return script.deleted_nodes.count(node) != 0 || requests_delete(node);
 }
 
 uint32_t Host::itree_push(zel_map_node *entries, uint32_t count, zel_itree_callback cb) {
@@ -268,7 +302,9 @@ uint32_t Host::check_leafref(const char *list_path, const char *container, const
                              zel_map_node *) {
     record("leafref " + str_or_null(list_path) + " " + str_or_null(container) + " " +
            str_or_null(key));
-    return 0;
+    const auto it = script.leafref_results.find(str_or_null(list_path) + "|" +
+                                                str_or_null(container) + "|" + str_or_null(key));
+    return it != script.leafref_results.end() ? it->second : 0;
 }
 
 uint32_t Host::get_node_info(const char *path, const char *leaf, const char **value) {
@@ -319,13 +355,18 @@ int Host::should_log(uint32_t) { return script.should_log ? 1 : 0; }
 uint32_t Host::next_trace_index() { return ++trace_index_; }
 
 void Host::log(uint64_t handle, const uint32_t *word, const std::string &text) {
-    logs_.push_back({handle == ctx_.err_log, text, word});
+    const bool own = handle == ctx_.err_log || handle == ctx_.trc_log;
+    logs_.push_back({handle == ctx_.err_log, text, word, own});
     if (logs_to_stderr)
         fprintf(stderr, "%s\n", text.c_str());
 }
 
 void Host::bktrace(uint64_t flags, const std::string &line) {
-    trace_.push_back({flags, line});
+    bktrace(ctx_.trace_buf, flags, line);
+}
+
+void Host::bktrace(uint64_t trace_buf, uint64_t flags, const std::string &line) {
+    trace_.push_back({flags, line, trace_buf == ctx_.trace_buf});
     if (logs_to_stderr)
         fprintf(stderr, "%s\n", line.c_str());
 }

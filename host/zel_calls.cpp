@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <deque>
+#include <string>
+
 #include "zel_host.h"
 
 using zel::Host;
@@ -15,10 +18,18 @@ namespace {
 Host *host_of(zel_map_ctx *ctx) { return static_cast<Host *>(ctx->framework); }
 
 std::string vformat(const char *fmt, va_list ap) {
-    char buf[2048];
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    return buf;
+    va_list again;
+    va_copy(again, ap);
+    const int n = vsnprintf(nullptr, 0, fmt, ap);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+    if (n > 0)
+        vsnprintf(text.data(), text.size() + 1, fmt, again);
+    va_end(again);
+    return text;
 }
+
+// Copies made while no Host is current; freed when the thread ends.
+thread_local std::deque<std::string> t_hostless_strdups;
 
 } // namespace
 
@@ -49,12 +60,12 @@ uint32_t zel_map_update_current_list_node(zel_map_ctx *ctx, const char *list_pat
 
 int zel_map_is_request_add(zel_map_node *node) {
     Host *h = Host::current();
-    return h != nullptr ? h->is_add(node) : 0;
+    return h != nullptr ? h->is_add(node) : Host::requests_add(node);
 }
 
 int zel_map_is_request_delete(zel_map_node *node) {
     Host *h = Host::current();
-    return h != nullptr ? h->is_delete(node) : 0;
+    return h != nullptr ? h->is_delete(node) : Host::requests_delete(node);
 }
 
 uint32_t zel_map_util_itree_stack_push(zel_map_ctx *ctx, zel_map_node *entries, uint32_t count,
@@ -100,8 +111,9 @@ uint32_t zel_remove_from_output_list_ctx(zel_map_ctx *ctx, zel_map_node *node,
 }
 
 char *zel_strdup(const char *s, const char *mem_tag) {
-    Host *h = Host::current();
-    return h != nullptr ? h->strdup_tagged(s, mem_tag) : nullptr;
+    if (Host *h = Host::current())
+        return h->strdup_tagged(s, mem_tag);
+    return s != nullptr ? t_hostless_strdups.emplace_back(s).data() : nullptr;
 }
 
 int zel_debug_should_log(zel_debug_ctx *dbg, uint32_t level) {
@@ -121,7 +133,10 @@ void _vos_dt_log_filter_adv(uint64_t log, uint32_t, uint32_t, uint32_t, uint32_t
     va_start(ap, fmt);
     const std::string text = vformat(fmt, ap);
     va_end(ap);
-    Host::of_handle(log)->log(log, filter_word, text);
+    if (Host *h = Host::of_handle(log))
+        h->log(log, filter_word, text);
+    else
+        fprintf(stderr, "%s\n", text.c_str());
 }
 
 void _bktrace(uint64_t trace_buf, uint64_t flags, const char *line, ...) {
@@ -129,7 +144,10 @@ void _bktrace(uint64_t trace_buf, uint64_t flags, const char *line, ...) {
     va_start(ap, line);
     const std::string text = vformat(line, ap);
     va_end(ap);
-    Host::of_handle(trace_buf)->bktrace(flags, text);
+    if (Host *h = Host::of_handle(trace_buf))
+        h->bktrace(trace_buf, flags, text);
+    else
+        fprintf(stderr, "%s\n", text.c_str());
 }
 
 int getaddrinfo_velanos(const char *node, const char *service, const struct addrinfo *hints,

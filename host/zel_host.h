@@ -109,10 +109,10 @@ struct Script {
     // zel_map_check_oc_leafref results, keyed "list_path|container|key";
     // unlisted checks pass.
     std::map<std::string, uint32_t> leafref_results;
-    // Called with each call line as the call begins, recording or not: lets a
-    // test act as the framework would inside that call, e.g. push an input
-    // record while a list node is made current.  Calls the hook makes reach
-    // it again.
+    // Called with each call line once it is listed, recording or not, before
+    // the call acts: lets a test do what the framework would inside that
+    // call, e.g. push an input record while a list node is made current.
+    // Calls the hook makes reach it again.
     std::function<void(Host &, const std::string &line)> on_call;
 };
 
@@ -160,11 +160,8 @@ class Host {
     // The Host current on this thread (null when none).  Hosts may end in
     // any order; each must end on the thread that made it.
     static Host *current();
-    // The live Host of this thread whose ctx owns this log or trace-buffer
-    // handle, or this debug context; else the current one.
-    static Host *owner_of(uint64_t handle);
-    static Host *owner_of(const zel_debug_ctx *dbg);
-    // The Host whose log or trace handle this is.
+    // The live Host of this thread whose log or trace handle this is; a
+    // handle of none of them gives the current Host.
     static Host *of_handle(uint64_t handle);
 
     // ---- the framework and platform calls, reached from zel_map.h ------
@@ -193,12 +190,15 @@ class Host {
     void log(uint64_t handle, const uint32_t *word, const std::string &text);
     void bktrace(uint64_t flags, const std::string &line);
     void bktrace(uint64_t trace_buf, uint64_t flags, const std::string &line);
+    // The answers of is_add and is_delete that follow the node's own edit
+    // operation; also used when no Host is current.
+    static int requests_add(const zel_map_node *node);
+    static int requests_delete(const zel_map_node *node);
     int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,
                     struct addrinfo **res);
     void freeaddrinfo(struct addrinfo *res);
 
   private:
-    template <class Pred> static Host *live_host(Pred owns);
     void record(std::string line);
     OutNode *new_node(OutNode *parent, const std::string &tag);
 

@@ -1,0 +1,71 @@
+// Small native input trees for tests, written as nested initialiser lists
+// and laid out as the framework lays them: each node's children contiguous.
+#ifndef OCBGP_TEST_NATIVE_TREE_H
+#define OCBGP_TEST_NATIVE_TREE_H
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ymap_oc_bgp.h"
+
+namespace ocbgp_test {
+
+struct Spec {
+    const char *tag;
+    const char *value = nullptr;
+    std::vector<Spec> kids = {};
+    bool inner = false; // a container or list entry: ZEL_NODE_HAS_CHILDREN
+    const char *ns = YMAP_NATIVE_NS;
+};
+
+// A container or list entry.
+inline Spec C(const char *tag, std::vector<Spec> kids = {}) { return {tag, nullptr, std::move(kids), true}; }
+// A leaf.
+inline Spec L(const char *tag, const char *value) { return {tag, value}; }
+// The same node in another module's namespace.
+inline Spec foreign(Spec s) {
+    s.ns = "urn:example:other";
+    return s;
+}
+
+class Tree {
+  public:
+    explicit Tree(const Spec &root) { lay(root_, root); }
+    zel_map_node *root() { return &root_; }
+
+  private:
+    void lay(zel_map_node &n, const Spec &s) {
+        n = zel_map_node{};
+        n.tag = s.tag;
+        n.value = s.value;
+        n.ns = s.ns;
+        n.node_flags = s.value ? ZEL_NODE_HAS_VALUE : 0;
+        if (!s.inner)
+            return;
+        n.node_flags |= ZEL_NODE_HAS_CHILDREN;
+        auto &kids = arrays_.emplace_back(s.kids.size());
+        for (std::size_t i = 0; i < s.kids.size(); i++)
+            lay(kids[i], s.kids[i]);
+        n.children = kids.empty() ? nullptr : kids.data();
+        n.child_count = static_cast<uint32_t>(kids.size());
+    }
+
+    zel_map_node root_{};
+    std::deque<std::vector<zel_map_node>> arrays_;
+};
+
+// A whole native tree holding `rib` (a RIB container spec) under the IPv4 or
+// IPv6 AFI container, as the Loc-RIB or as an Adj-RIB of one neighbor.
+inline Spec in_afi(const char *afi, Spec rib) {
+    std::vector<Spec> afi_kids;
+    if (std::string(rib.tag) == "loc-rib")
+        afi_kids.push_back(std::move(rib));
+    else
+        afi_kids.push_back(C("open-config-neighbors", {C("open-config-neighbor", {std::move(rib)})}));
+    return C("oc-bgp", {C("bgp-rib", {C("afi-safi-table", {C(afi, std::move(afi_kids))})})});
+}
+
+} // namespace ocbgp_test
+
+#endif
