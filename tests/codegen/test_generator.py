@@ -15,7 +15,9 @@ from pathlib import Path
 from harness import CODEGEN, FIXTURES, NATIVE_SCHEMA, native_model
 
 GEN = CODEGEN / "ymap_gen.py"
-OUTPUTS = ("vo-auto", "vo-targets", "vo-handlers")
+OUTPUTS = ("vo-auto", "vo-parser", "vo-targets", "vo-handlers")
+# The fixture's C++ outputs and their goldens.
+GOLDENS = {"vo-auto": "families.cpp.golden", "vo-parser": "families_parser.cpp.golden"}
 
 
 def run(what, schema, out):
@@ -66,18 +68,22 @@ class Outputs(unittest.TestCase):
 
 class Golden(unittest.TestCase):
     def test_fixture_matches_its_golden(self):
-        schema, golden = FIXTURES / "families.schema", FIXTURES / "families.cpp.golden"
-        with tempfile.TemporaryDirectory() as tmp:
-            out = Path(tmp, "families.cpp")
-            r = run("vo-auto", schema, out)
-            self.assertEqual(r.returncode, 0, r.stderr)
-            got = out.read_text()
-        if os.environ.get("UPDATE_GOLDEN") == "1":
-            golden.write_text(got)
-        want = golden.read_text()
-        if got != want:
-            diff = "".join(difflib.unified_diff(want.splitlines(True), got.splitlines(True), str(golden), "generated"))
-            self.fail(f"{golden.name} is stale; rerun with UPDATE_GOLDEN=1 if the change is meant:\n{diff}")
+        schema = FIXTURES / "families.schema"
+        for what, name in GOLDENS.items():
+            with self.subTest(what):
+                golden = FIXTURES / name
+                with tempfile.TemporaryDirectory() as tmp:
+                    out = Path(tmp, "families.cpp")
+                    r = run(what, schema, out)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    got = out.read_text()
+                if os.environ.get("UPDATE_GOLDEN") == "1":
+                    golden.write_text(got)
+                want = golden.read_text()
+                if got != want:
+                    diff = "".join(difflib.unified_diff(want.splitlines(True), got.splitlines(True), str(golden),
+                                                        "generated"))
+                    self.fail(f"{golden.name} is stale; rerun with UPDATE_GOLDEN=1 if the change is meant:\n{diff}")
 
 
 # Definitions and aliases as the generated source spells them.
