@@ -1,0 +1,208 @@
+// Printing OpenConfig output trees through libyang: each OutNode becomes the
+// data node of its schema node, typed, validated and printed by libyang.
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <libyang/libyang.h>
+
+#include "rfc7951.h"
+
+#ifndef OCBGP_YANG_DIR
+#error "OCBGP_YANG_DIR must name the directory of the published model"
+#endif
+
+namespace zel {
+
+namespace {
+
+constexpr const char *kModelModules[] = {"openconfig-rib-bgp", "openconfig-bgp-types"};
+
+std::string last_error(const ly_ctx *ctx) {
+    const ly_err_item *e = ly_err_last(ctx);
+    if (e == nullptr || e->msg == nullptr)
+        return "libyang gave no reason";
+    std::string what = e->msg;
+    if (e->path != nullptr)
+        what += std::string(" (") + e->path + ")";
+    return what;
+}
+
+struct TreeFree {
+    void operator()(lyd_node *tree) const { lyd_free_all(tree); }
+};
+using Tree = std::unique_ptr<lyd_node, TreeFree>;
+
+struct TextFree {
+    void operator()(char *s) const { std::free(s); }
+};
+
+class TreeBuilder {
+  public:
+    explicit TreeBuilder(const ly_ctx *ctx) : ctx_(ctx) {}
+
+    Tree build(const OutNode &root) {
+        Tree tree;
+        for (const OutNode *top : root.children) {
+            lyd_node *node = make(*top, nullptr, nullptr, inherited_ns(*top), "/" + top->tag);
+            lyd_node *first = tree.release();
+            const LY_ERR rc = lyd_insert_sibling(first, node, &first);
+            tree.reset(first);
+            if (rc != LY_SUCCESS) {
+                lyd_free_tree(node);
+                fail("/" + top->tag, last_error(ctx_));
+            }
+        }
+        return tree;
+    }
+
+  private:
+    [[noreturn]] void fail(const std::string &path, const std::string &what) const {
+        throw std::runtime_error(path + ": " + what);
+    }
+
+    // The node's value as libyang takes it: an identity with its module name.
+    std::string json_value(const OutNode &n, const std::string &path) const {
+        const bool identity = (n.rec.node_flags2 & ZEL_NODE2_VALUE_NS) != 0 && n.rec.value_ns != nullptr;
+        if (!identity)
+            return n.value;
+        const lys_module *m = ly_ctx_get_module_latest_ns(ctx_, n.rec.value_ns);
+        if (m == nullptr)
+            fail(path, std::string("value namespace \"") + n.rec.value_ns + "\" is of no module of the model");
+        return std::string(m->name) + ":" + n.value;
+    }
+
+    // The host keeps the namespace of an add on its last node only: a node
+    // made on the way to it is in the namespace of the add below it.
+    static const std::string &inherited_ns(const OutNode &n) {
+        if (!n.ns.empty())
+            return n.ns;
+        for (const OutNode *c : n.children)
+            if (const std::string &ns = inherited_ns(*c); !ns.empty())
+                return ns;
+        return n.ns;
+    }
+
+    // Creates n below parent (null: a top-level node the caller inserts);
+    // parent_ns stands for a namespace n was not added with.
+    lyd_node *make(const OutNode &n, lyd_node *parent, const lysc_node *parent_schema,
+                   const std::string &parent_ns, const std::string &path) {
+        const std::string &ns = n.ns.empty() ? parent_ns : n.ns;
+        if (ns.empty())
+            fail(path, "added without a namespace");
+        const lys_module *m = ly_ctx_get_module_implemented_ns(ctx_, ns.c_str());
+        if (m == nullptr)
+            fail(path, "namespace \"" + ns + "\" is of no module of the model");
+        const lysc_node *schema = lys_find_child(parent_schema, m, n.tag.c_str(), 0, 0, 0);
+        if (schema == nullptr)
+            fail(path, std::string("the model has no node \"") + n.tag + "\" here");
+        if ((schema->nodetype & (LYS_LEAF | LYS_LEAFLIST)) == 0 && n.has_value)
+            fail(path, "a " + std::string(lys_nodetype2str(schema->nodetype)) + " takes no value, got \"" +
+                           n.value + "\"");
+
+        lyd_node *node = nullptr;
+        std::set<const OutNode *> keys;
+        LY_ERR rc = LY_SUCCESS;
+        switch (schema->nodetype) {
+        case LYS_CONTAINER:
+            rc = lyd_new_inner(parent, m, n.tag.c_str(), 0, &node);
+            break;
+        case LYS_LIST: {
+            const std::string predicate = key_predicate(n, schema, path, keys);
+            if (lyd_new_list2(parent, m, n.tag.c_str(), predicate.c_str(), 0, &node) != LY_SUCCESS)
+                fail(path, "key " + predicate + " rejected: " + last_error(ctx_));
+            break;
+        }
+        case LYS_LEAF:
+        case LYS_LEAFLIST: {
+            if (!n.children.empty())
+                fail(path, "a leaf has no children");
+            const std::string value = json_value(n, path);
+            rc = lyd_new_term(parent, m, n.tag.c_str(), n.has_value ? value.c_str() : nullptr, 0, &node);
+            if (rc != LY_SUCCESS)
+                fail(path, "value \"" + value + "\" rejected: " + last_error(ctx_));
+            return node;
+        }
+        default:
+            fail(path, std::string("cannot hold a ") + lys_nodetype2str(schema->nodetype));
+        }
+        if (rc != LY_SUCCESS)
+            fail(path, last_error(ctx_));
+        Tree guard(parent == nullptr ? node : nullptr);
+        std::map<std::string, int> index;
+        for (const OutNode *c : n.children) {
+            if (keys.count(c) != 0)
+                continue;
+            std::string p = path + "/" + c->tag;
+            if (c->multi)
+                p += "[" + std::to_string(++index[c->tag]) + "]";
+            make(*c, node, schema, ns, p);
+        }
+        guard.release();
+        return node;
+    }
+
+    // "[key='value']..." from the entry's key-leaf children, which it
+    // records as taken.
+    std::string key_predicate(const OutNode &entry, const lysc_node *list, const std::string &path,
+                              std::set<const OutNode *> &taken) const {
+        std::string predicate;
+        for (const lysc_node *k = lysc_node_child(list); k != nullptr && lysc_is_key(k); k = k->next) {
+            const OutNode *key = nullptr;
+            for (const OutNode *c : entry.children)
+                if (c->tag == k->name && c->has_value && key == nullptr)
+                    key = c;
+            if (key == nullptr)
+                fail(path, std::string("list entry without its key \"") + k->name + "\"");
+            const std::string value = json_value(*key, path + "/" + k->name);
+            const char quote = value.find('\'') == std::string::npos ? '\'' : '"';
+            if (quote == '"' && value.find('"') != std::string::npos)
+                fail(path + "/" + k->name, "key value \"" + value + "\" holds both quote characters");
+            predicate += std::string("[") + k->name + "=" + quote + value + quote + "]";
+            taken.insert(key);
+        }
+        return predicate;
+    }
+
+    const ly_ctx *ctx_;
+};
+
+} // namespace
+
+std::string OcModel::default_dir() {
+    const char *env = std::getenv("OCBGP_YANG_DIR");
+    return env != nullptr && *env != '\0' ? env : OCBGP_YANG_DIR;
+}
+
+OcModel::OcModel(const std::string &dir) {
+    // Errors are read back from the context and thrown, never printed.
+    ly_log_options(LY_LOSTORE_LAST);
+    if (ly_ctx_new(dir.c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &ctx_) != LY_SUCCESS)
+        throw std::runtime_error("cannot use the model directory " + dir);
+    for (const char *name : kModelModules)
+        if (ly_ctx_load_module(ctx_, name, nullptr, nullptr) == nullptr) {
+            const std::string why = last_error(ctx_);
+            ly_ctx_destroy(ctx_);
+            throw std::runtime_error(std::string("cannot load ") + name + " from " + dir + ": " + why);
+        }
+}
+
+OcModel::~OcModel() { ly_ctx_destroy(ctx_); }
+
+std::string OcModel::print(const OutNode &root, Format format) const {
+    Tree tree = TreeBuilder(ctx_).build(root);
+    lyd_node *first = tree.release();
+    const LY_ERR valid = lyd_validate_all(&first, ctx_, LYD_VALIDATE_PRESENT, nullptr);
+    tree.reset(first);
+    if (valid != LY_SUCCESS)
+        throw std::runtime_error("the output tree is not valid: " + last_error(ctx_));
+    char *text = nullptr;
+    if (lyd_print_mem(&text, tree.get(), format == Format::json ? LYD_JSON : LYD_XML, LYD_PRINT_WITHSIBLINGS) !=
+        LY_SUCCESS)
+        throw std::runtime_error("cannot print the output tree: " + last_error(ctx_));
+    std::unique_ptr<char, TextFree> owned(text);
+    return text != nullptr ? text : "";
+}
+
+} // namespace zel

@@ -1,0 +1,193 @@
+// The runner as a user meets it: output on the bundled sample, the document
+// validated by yanglint, trace lines on stderr only, and one clear line with
+// a non-zero exit for each way the input or the model can fail.
+//
+// No native tree written in JSON makes the walk itself fail (every node has
+// a tag and a child array when it has a count, and the stand-in host takes
+// every add), so the "mapping failed" line is not reachable from here.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AllOf;
+using testing::Each;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+std::string quoted(const std::string &s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const fs::path &path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+// A scratch directory for one test, removed with it.
+class Scratch {
+  public:
+    Scratch() {
+        std::string t = (fs::temp_directory_path() / "ocbgp-e2e-XXXXXX").string();
+        dir_ = mkdtemp(t.data());
+    }
+    ~Scratch() { fs::remove_all(dir_); }
+    fs::path file(const std::string &name, const std::string &text) const {
+        std::ofstream(dir_ / name) << text;
+        return dir_ / name;
+    }
+    const fs::path &dir() const { return dir_; }
+
+  private:
+    fs::path dir_;
+};
+
+struct Outcome {
+    int exit_code;
+    std::string out, err;
+};
+
+// Runs a command line with the given environment prefix ("" or "VAR=x ").
+Outcome run(const Scratch &s, const std::string &env, const std::vector<std::string> &argv) {
+    std::string cmd = env;
+    for (const auto &a : argv)
+        cmd += quoted(a) + " ";
+    cmd += ">" + quoted((s.dir() / "out").string()) + " 2>" + quoted((s.dir() / "err").string()) + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(s.dir() / "out"), slurp(s.dir() / "err")};
+}
+
+Outcome runner(const Scratch &s, std::vector<std::string> args, const std::string &env = "") {
+    args.insert(args.begin(), OCBGP_MAP_EXE);
+    return run(s, env, args);
+}
+
+TEST(Runner, PrintsTheSampleByDefault) {
+    Scratch s;
+    const Outcome r = runner(s, {"vo"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, IsEmpty());
+    EXPECT_EQ(r.out, slurp(fs::path(E2E_FIXTURES) / "sample.expected.json"));
+}
+
+TEST(Runner, TraceGoesToStderrOnly) {
+    Scratch s;
+    const Outcome plain = runner(s, {"vo", OCBGP_SAMPLE});
+    const Outcome traced = runner(s, {"vo", "--trace", OCBGP_SAMPLE});
+    EXPECT_EQ(traced.exit_code, 0);
+    EXPECT_EQ(traced.out, plain.out);
+    const auto lines = lines_of(traced.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines, Each(StartsWith("#")));
+    EXPECT_THAT(lines.front(), testing::HasSubstr("ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp:"));
+}
+
+TEST(Runner, OutputValidatesWithYanglint) {
+    const std::string yanglint = OCBGP_YANGLINT;
+    const fs::path model = OCBGP_YANG_DIR;
+    ASSERT_FALSE(yanglint.empty() || yanglint.ends_with("NOTFOUND"))
+        << "yanglint not found at configure time (Debian libyang2-tools)";
+    ASSERT_TRUE(fs::exists(model / "openconfig-rib-bgp.yang"))
+        << "the published model is not in OCBGP_YANG_DIR=" << model;
+    for (const char *format : {"json", "xml"}) {
+        SCOPED_TRACE(format);
+        Scratch s;
+        std::vector<std::string> args = {"vo", OCBGP_SAMPLE};
+        if (std::string(format) == "xml")
+            args.push_back("--xml");
+        const Outcome r = runner(s, args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const fs::path doc = s.file(std::string("rib.") + format, r.out);
+        const Outcome lint = run(s, "", {yanglint, "-p", model.string(), "-t", "data",
+                                     (model / "openconfig-rib-bgp.yang").string(),
+                                     (model / "openconfig-bgp-types.yang").string(), doc.string()});
+        EXPECT_EQ(lint.exit_code, 0) << lint.out << lint.err;
+    }
+}
+
+struct FailureCase {
+    const char *name;
+    const char *input;             // written to a file passed as FILE; null: args as given
+    std::vector<std::string> args; // after the program name; "{FILE}" stands for the input file
+    const char *env;
+    int exit_code;
+    const char *line; // the one stderr line starts with it; "{FILE}" as above
+};
+
+const FailureCase kFailures[] = {
+    {"MissingFile", nullptr, {"vo", "/nonexistent/rib.json"}, "", 1,
+     "ocbgp-map: /nonexistent/rib.json: unreadable: No such file or directory"},
+    {"MalformedJson", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": )", {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: malformed JSON: parse error at line 1, column 57: "},
+    {"ShapeJsonDoesNotAllow", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": null}})", {"vo", "{FILE}"},
+     "", 1, "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib: null stands only alone"},
+    {"NotANativeTree", R"({"openconfig-rib-bgp:bgp-rib": {}})", {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: not one native tree"},
+    {"ValueTheModelRejects",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv6-unicast": {
+          "loc-rib": {"routes": {"route": [{"route": "10.0.0.0/8"}]}}}}}}})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: the OpenConfig tree does not fit the model: "
+     "/bgp-rib/afi-safis/afi-safi[1]/ipv6-unicast/loc-rib/routes/route[1]/prefix: value \"10.0.0.0/8\" rejected"},
+    {"ModelDirectoryMissing", nullptr, {"vo"}, "OCBGP_YANG_DIR=/nonexistent/yang ", 1,
+     "ocbgp-map: cannot use the model directory /nonexistent/yang"},
+    // libyang searches a model directory recursively: keep this one small.
+    {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
+     "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
+    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE]"},
+    {"OtherDirection", nullptr, {"ov"}, "", 2, "usage: "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: "},
+    {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
+};
+
+std::string with_file(std::string s, const std::string &file) {
+    for (auto at = s.find("{FILE}"); at != std::string::npos; at = s.find("{FILE}"))
+        s.replace(at, 6, file);
+    return s;
+}
+
+class RunnerFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(RunnerFailure, OneClearLine) {
+    const FailureCase &c = GetParam();
+    Scratch s;
+    const std::string file = c.input ? s.file("in.json", c.input).string() : "";
+    std::vector<std::string> args;
+    for (const auto &a : c.args)
+        args.push_back(with_file(a, file));
+    const Outcome r = runner(s, args, c.env);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_THAT(r.out, IsEmpty());
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_THAT(lines[0], StartsWith(with_file(c.line, file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerFailure, testing::ValuesIn(kFailures),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,196 @@
+// Reading RFC 7951 documents into input trees: namespaces, identities, list
+// and leaf-list arrays, edit operations, and the documents refused.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rfc7951.h"
+
+namespace {
+
+using testing::ElementsAreArray;
+
+// Short names for the namespaces the cases use.
+std::string ns_name(const char *ns) {
+    if (ns == nullptr)
+        return "null";
+    const std::string s = ns;
+    if (s == "http://norvane.example/ns/yang/Norvane-Velanos-ipv4-bgp-oc-oper")
+        return "native";
+    if (s == "http://openconfig.net/yang/rib/bgp")
+        return "oc";
+    if (s == "http://openconfig.net/yang/bgp-types")
+        return "oc-types";
+    return s;
+}
+
+// One line per node, pre-order, two blanks of indent per level:
+// "tag ns=N [=value] [vns=N] [op=K] [{count}]".
+void dump(const zel_map_node &n, int depth, std::vector<std::string> &out) {
+    std::string line(2 * depth, ' ');
+    line += std::string(n.tag) + " ns=" + ns_name(n.ns);
+    if (n.node_flags & ZEL_NODE_HAS_VALUE)
+        line += std::string(" =") + n.value;
+    else if (n.value != nullptr)
+        line += " VALUE-WITHOUT-FLAG";
+    if (n.node_flags2 & ZEL_NODE2_VALUE_NS)
+        line += " vns=" + ns_name(n.value_ns);
+    else if (n.value_ns != nullptr)
+        line += " VNS-WITHOUT-FLAG";
+    if (n.node_flags & ZEL_NODE_HAS_OPERATION)
+        line += " op=" + std::to_string(n.operation);
+    if (n.node_flags & ZEL_NODE_HAS_CHILDREN)
+        line += " {" + std::to_string(n.child_count) + "}";
+    out.push_back(line);
+    for (uint32_t i = 0; i < n.child_count; i++)
+        dump(n.children[i], depth + 1, out);
+}
+
+std::vector<std::string> read(const std::string &json) {
+    zel::JsonTree tree(json);
+    std::vector<std::string> out;
+    for (const zel_map_node &n : tree.top())
+        dump(n, 0, out);
+    return out;
+}
+
+struct ReadCase {
+    const char *name;
+    const char *json;
+    std::vector<std::string> nodes;
+};
+
+const ReadCase kReadCases[] = {
+    {"NamespaceInheritedUntilRequalified",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"a": {"b": 1, "openconfig-rib-bgp:c": {"d": 2}}, "e": 3}})",
+     {"oc-bgp ns=native {2}", "  a ns=native {2}", "    b ns=native =1", "    c ns=oc {1}", "      d ns=oc =2",
+      "  e ns=native =3"}},
+    {"UnknownModuleIsForeign", R"({"example-ext:x": {"y": "v"}, "Norvane-Velanos-ipv4-bgp-oc-oper:z": 1})",
+     {"x ns=urn:ocbgp:module:example-ext {1}", "  y ns=urn:ocbgp:module:example-ext =v", "z ns=native =1"}},
+    {"IdentityPrefixOfAKnownModuleOnly",
+     R"({"openconfig-rib-bgp:l": ["openconfig-bgp-types:IPV4_UNICAST", "openconfig-rib-bgp:X",
+                                   "example-ext:Y", "65000:100", ":Z", "openconfig-bgp-types:"]})",
+     {"l ns=oc =IPV4_UNICAST vns=oc-types", "l ns=oc =X vns=oc", "l ns=oc =example-ext:Y", "l ns=oc =65000:100",
+      "l ns=oc =:Z", "l ns=oc = vns=oc-types"}},
+    {"ListEntriesAndLeafListMembersAreSiblingsInOrder",
+     R"({"m:top": {"first": 0, "route": [{"p": "a"}, {"p": "b"}, {}], "cluster": ["x", "y"], "last": 9}})",
+     {"top ns=urn:ocbgp:module:m {7}", "  first ns=urn:ocbgp:module:m =0", "  route ns=urn:ocbgp:module:m {1}",
+      "    p ns=urn:ocbgp:module:m =a", "  route ns=urn:ocbgp:module:m {1}", "    p ns=urn:ocbgp:module:m =b",
+      "  route ns=urn:ocbgp:module:m {0}", "  cluster ns=urn:ocbgp:module:m =x",
+      "  cluster ns=urn:ocbgp:module:m =y", "  last ns=urn:ocbgp:module:m =9"}},
+    {"ScalarsKeepTheirJsonText",
+     R"({"m:t": {"i": 42, "n": -7, "big": 18446744073709551615, "f": 1.5, "yes": true, "no": false,
+                 "s": " 0100 ", "empty": [null], "c": {}}})",
+     {"t ns=urn:ocbgp:module:m {9}", "  i ns=urn:ocbgp:module:m =42", "  n ns=urn:ocbgp:module:m =-7",
+      "  big ns=urn:ocbgp:module:m =18446744073709551615", "  f ns=urn:ocbgp:module:m =1.5",
+      "  yes ns=urn:ocbgp:module:m =true", "  no ns=urn:ocbgp:module:m =false",
+      "  s ns=urn:ocbgp:module:m = 0100 ", "  empty ns=urn:ocbgp:module:m", "  c ns=urn:ocbgp:module:m {0}"}},
+    {"OperationsOnObjectsEntriesLeavesAndLeafListMembers",
+     R"({"m:t": {"@": {"ietf-netconf:operation": "replace"},
+                 "@leaf": {"ietf-netconf:operation": "delete"}, "leaf": 1,
+                 "e": [{"@": {"ietf-netconf:operation": "create"}}, {"k": 2}],
+                 "ll": ["a", "b", "c"], "@ll": [null, {"ietf-netconf:operation": "remove"}, {}],
+                 "c": {"@": {"ietf-netconf:operation": "merge", "example-ext:note": 7}},
+                 "empty": [null], "@empty": {"ietf-netconf:operation": "delete"}}})",
+     {"t ns=urn:ocbgp:module:m op=1 {8}", "  leaf ns=urn:ocbgp:module:m =1 op=4",
+      "  e ns=urn:ocbgp:module:m op=2 {0}", "  e ns=urn:ocbgp:module:m {1}", "    k ns=urn:ocbgp:module:m =2",
+      "  ll ns=urn:ocbgp:module:m =a", "  ll ns=urn:ocbgp:module:m =b op=5", "  ll ns=urn:ocbgp:module:m =c",
+      "  c ns=urn:ocbgp:module:m op=3 {0}", "  empty ns=urn:ocbgp:module:m op=4"}},
+};
+
+class Read : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(Read, Nodes) { EXPECT_THAT(read(GetParam().json), ElementsAreArray(GetParam().nodes)); }
+
+INSTANTIATE_TEST_SUITE_P(Rfc7951, Read, testing::ValuesIn(kReadCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Rfc7951Read, ChildrenOfOneNodeShareOneArray) {
+    zel::JsonTree tree(R"({"m:t": {"a": 1, "l": [{"x": 1}, {"x": 2}], "b": {"y": 3}}})");
+    const zel_map_node &t = tree.top()[0];
+    ASSERT_EQ(t.child_count, 4u);
+    EXPECT_STREQ(t.children[3].tag, "b");
+    EXPECT_STREQ(t.children[3].children[0].tag, "y");
+    EXPECT_EQ(t.children[1].tag, t.children[2].tag); // one copy of a repeated tag
+    EXPECT_EQ(t.children[1].ns, t.children[3].children[0].ns);
+    zel::JsonTree empty(R"({"m:t": {}})");
+    EXPECT_EQ(empty.top()[0].children, nullptr);
+}
+
+struct ErrorCase {
+    const char *name;
+    const char *json;
+    const char *message;
+};
+
+const ErrorCase kErrorCases[] = {
+    {"Truncated", R"({"m:t": )",
+     "malformed JSON: parse error at line 1, column 9: syntax error while parsing value - unexpected end of "
+     "input; expected '[', '{', or a literal"},
+    {"DocumentNotAnObject", "[1]", "a document is a JSON object"},
+    {"TopLevelUnqualified", R"({"t": {}})", "/t: a top-level member is qualified by its module"},
+    {"BareNull", R"({"m:t": {"a": null}})", "/m:t/a: null stands only alone, as [null]"},
+    {"NullAmongValues", R"({"m:t": {"a": [1, null]}})", "/m:t/a/1: null stands only alone, as [null]"},
+    {"EmptyArray", R"({"m:t": {"a": []}})", "/m:t/a: an empty array holds no list entry or leaf-list value"},
+    {"NestedArray", R"({"m:t": {"a": [[1]]}})", "/m:t/a/0: arrays do not nest"},
+    {"EntriesAndValuesMixed", R"({"m:t": {"a": [{}, 1]}})",
+     "/m:t/a/1: an array holds list entries or leaf-list values, not both"},
+    {"MemberTwice", R"({"m:t": {"a": 1, "b": 2, "a": 3}})", "/m:t/a: member given twice"},
+    {"MemberTwiceInALaterEntry", R"({"m:t": {"l": [{"x": [1, 2]}, {"x": 1, "y": {}, "y": {}}]}})",
+     "/m:t/l/1/y: member given twice"},
+    {"PointerEscapes", R"({"m:t": {"a/b~": 1, "a/b~": 2}})", "/m:t/a~1b~0: member given twice"},
+    {"NameWithoutLocalPart", R"({"m:t": {"x:": 1}})", "/m:t/x:: malformed member name \"x:\""},
+    {"NameWithoutModule", R"({"m:t": {":x": 1}})", "/m:t/:x: malformed member name \":x\""},
+    {"NameWithTwoColons", R"({"m:t": {"a:b:c": 1}})", "/m:t/a:b:c: malformed member name \"a:b:c\""},
+    {"AnnotationOfNothing", R"({"m:t": {"@a": {"ietf-netconf:operation": "delete"}}})",
+     "/m:t/@a: annotates no member \"a\""},
+    {"AnnotationOfAContainer", R"({"m:t": {"c": {}, "@c": {"ietf-netconf:operation": "delete"}}})",
+     "/m:t/@c: a container or list entry is annotated by the \"@\" inside it"},
+    {"AnnotationOfAList", R"({"m:t": {"l": [{}], "@l": [{"ietf-netconf:operation": "delete"}]}})",
+     "/m:t/@l: a container or list entry is annotated by the \"@\" inside it"},
+    {"LeafListAnnotatedByAnObject", R"({"m:t": {"l": [1, 2], "@l": {"ietf-netconf:operation": "delete"}}})",
+     "/m:t/@l: a leaf-list is annotated by an array of one entry per value"},
+    {"LeafListAnnotationTooShort", R"({"m:t": {"l": [1, 2], "@l": [null]}})",
+     "/m:t/@l: a leaf-list is annotated by an array of one entry per value"},
+    {"UnknownOperation", R"({"m:t": {"a": 1, "@a": {"ietf-netconf:operation": "erase"}}})",
+     "/m:t/@a/ietf-netconf:operation: no edit operation: \"erase\""},
+    {"OperationNotAString", R"({"m:t": {"@": {"ietf-netconf:operation": 4}}})",
+     "/m:t/@/ietf-netconf:operation: no edit operation: 4"},
+    {"AnnotationUnqualified", R"({"m:t": {"@": {"operation": "delete"}}})",
+     "/m:t/@/operation: an annotation is qualified by its module"},
+    {"AnnotationsNotAnObject", R"({"m:t": {"@": "delete"}})", "/m:t/@: annotations are a JSON object"},
+    {"DocumentAnnotated", R"({"@": {"ietf-netconf:operation": "delete"}, "m:t": {}})",
+     "/@: \"@\" of the document annotates no node"},
+};
+
+class ReadError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReadError, Message) {
+    try {
+        zel::JsonTree tree(GetParam().json);
+        ADD_FAILURE() << "read without error";
+    } catch (const zel::JsonError &e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+        const std::string pointer = std::string(GetParam().message).substr(0, e.pointer().size());
+        EXPECT_EQ(e.pointer(), e.pointer().empty() ? "" : pointer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc7951, ReadError, testing::ValuesIn(kErrorCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Rfc7951Read, UnreadableFileSaysWhy) {
+    for (const char *path : {"/nonexistent/tree.json", "/"}) {
+        SCOPED_TRACE(path);
+        try {
+            zel::JsonTree::from_file(path);
+            ADD_FAILURE() << "read without error";
+        } catch (const zel::JsonError &e) {
+            EXPECT_THAT(e.what(), testing::StartsWith("unreadable: "));
+        }
+    }
+}
+
+} // namespace
