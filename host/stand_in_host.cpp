@@ -89,11 +89,14 @@ Host *Host::of_handle(uint64_t handle) {
 }
 
 void Host::clear_records() {
+    add_count_ = 0;
     calls_.clear();
     adds_.clear();
     logs_.clear();
     trace_.clear();
 }
+
+bool Host::lists_calls() const { return recording || script.on_call != nullptr; }
 
 void Host::record(std::string line) {
     if (recording)
@@ -138,30 +141,33 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
                         zel_map_node *src, zel_map_node **out, uint32_t multi,
                         uint32_t add_flag) {
     const bool under_tree = parent == out_;
-    std::string line = "add ";
-    if (!under_tree)
-        line += std::string("@") + tag_of(static_cast<zel_map_node *>(parent)) + " ";
-    line += str_or_null(path) + " ns=" + ns_name(ns) + " value=" + str_or_null(value) +
-            " src=" + (src ? "1" : "0") + " out=" + (out ? "1" : "0") +
-            " multi=" + std::to_string(multi) + " flag=" + std::to_string(add_flag);
-    record(std::move(line));
+    if (lists_calls()) {
+        std::string line = "add ";
+        if (!under_tree)
+            line += std::string("@") + tag_of(static_cast<zel_map_node *>(parent)) + " ";
+        line += str_or_null(path) + " ns=" + ns_name(ns) + " value=" + str_or_null(value) +
+                " src=" + (src ? "1" : "0") + " out=" + (out ? "1" : "0") +
+                " multi=" + std::to_string(multi) + " flag=" + std::to_string(add_flag);
+        record(std::move(line));
+    }
 
-    AddCall call;
-    call.parent = parent;
-    call.path = str_or_null(path);
-    call.ns = str_or_null(ns);
-    if (value != nullptr)
-        call.value = value;
-    call.src_node = src;
-    call.wants_out_node = out != nullptr;
-    call.multi = multi;
-    call.add_flag = add_flag;
-    const int n = static_cast<int>(adds_.size()) + 1;
-    const auto scripted = script.add_results.find(n);
-    call.result = scripted != script.add_results.end() ? scripted->second : 0;
-    adds_.push_back(call);
-    if (call.result != 0 || path == nullptr)
-        return call.result;
+    const auto scripted = script.add_results.find(++add_count_);
+    const uint32_t result = scripted != script.add_results.end() ? scripted->second : 0;
+    if (recording) {
+        AddCall &call = adds_.emplace_back();
+        call.parent = parent;
+        call.path = str_or_null(path);
+        call.ns = str_or_null(ns);
+        if (value != nullptr)
+            call.value = value;
+        call.src_node = src;
+        call.wants_out_node = out != nullptr;
+        call.multi = multi;
+        call.add_flag = add_flag;
+        call.result = result;
+    }
+    if (result != 0 || path == nullptr)
+        return result;
 
     // Below an input node the path is a bare child name; that child lives in
     // a tree of its own hung off the input node's address.
@@ -212,21 +218,24 @@ int Host::match(const char *a, const char *b) {
 }
 
 uint32_t Host::hier_push(zel_map_node *node, uint32_t kind) {
-    record(std::string("hier+ ") + tag_of(node) + " " + std::to_string(kind));
+    if (lists_calls())
+        record(std::string("hier+ ") + tag_of(node) + " " + std::to_string(kind));
     hierarchy_.push_back(node);
     return 0;
 }
 
 uint32_t Host::hier_pop(zel_map_node *node) {
     const bool top = !hierarchy_.empty() && hierarchy_.back() == node;
-    record(std::string("hier- ") + tag_of(node) + (top ? "" : " MISMATCH"));
+    if (lists_calls())
+        record(std::string("hier- ") + tag_of(node) + (top ? "" : " MISMATCH"));
     if (!hierarchy_.empty())
         hierarchy_.pop_back();
     return 0;
 }
 
 uint32_t Host::update_list(const char *path) {
-    record("list " + str_or_null(path));
+    if (lists_calls())
+        record("list " + str_or_null(path));
     const auto scripted = script.update_list_results.find(++update_list_calls_);
     const uint32_t rc = scripted != script.update_list_results.end() ? scripted->second : 0;
     if (rc == 0)
@@ -252,23 +261,27 @@ int Host::requests_delete(const zel_map_node *node) {
 }
 
 int Host::is_add(zel_map_node *node) {
-    record(std::string("is_add ") + tag_of(node));
+    if (lists_calls())
+        record(std::string("is_add ") + tag_of(node));
     return script.added_nodes.count(node) != 0 || requests_add(node);
 }
 
 int Host::is_delete(zel_map_node *node) {
-    record(std::string("is_delete ") + tag_of(node));
+    if (lists_calls())
+        record(std::string("is_delete ") + tag_of(node));
     return script.deleted_nodes.count(node) != 0 || requests_delete(node);
 }
 
 uint32_t Host::itree_push(zel_map_node *entries, uint32_t count, zel_itree_callback cb) {
-    record("itree+ " + std::to_string(count));
+    if (lists_calls())
+        record("itree+ " + std::to_string(count));
     itree_.push_back({entries, count, cb});
     return 0;
 }
 
 uint32_t Host::itree_pop() {
-    record("itree-");
+    if (lists_calls())
+        record("itree-");
     if (itree_.empty())
         return 1;
     itree_.pop_back();
@@ -276,14 +289,16 @@ uint32_t Host::itree_pop() {
 }
 
 uint32_t Host::itree_peak(zel_itree_rec **rec) {
-    record("itree_peak");
+    if (lists_calls())
+        record("itree_peak");
     *rec = itree_.empty() ? nullptr : &itree_.back();
     return itree_.empty() ? 1 : 0;
 }
 
 // Level 1 is the record pushed first: the outermost list being expanded.
 uint32_t Host::itree_peak_level(uint32_t level, zel_itree_rec **rec) {
-    record("itree_peak_level " + std::to_string(level));
+    if (lists_calls())
+        record("itree_peak_level " + std::to_string(level));
     if (script.peak_level) {
         *rec = script.peak_level->rec;
         return script.peak_level->result;
@@ -300,15 +315,17 @@ uint32_t Host::itree_size() { return static_cast<uint32_t>(itree_.size()); }
 
 uint32_t Host::check_leafref(const char *list_path, const char *container, const char *key,
                              zel_map_node *) {
-    record("leafref " + str_or_null(list_path) + " " + str_or_null(container) + " " +
-           str_or_null(key));
+    if (lists_calls())
+        record("leafref " + str_or_null(list_path) + " " + str_or_null(container) + " " +
+               str_or_null(key));
     const auto it = script.leafref_results.find(str_or_null(list_path) + "|" +
                                                 str_or_null(container) + "|" + str_or_null(key));
     return it != script.leafref_results.end() ? it->second : 0;
 }
 
 uint32_t Host::get_node_info(const char *path, const char *leaf, const char **value) {
-    record("node_info " + str_or_null(path) + " " + str_or_null(leaf));
+    if (lists_calls())
+        record("node_info " + str_or_null(path) + " " + str_or_null(leaf));
     const auto it = script.node_info.find(str_or_null(path) + "|" + str_or_null(leaf));
     if (it == script.node_info.end())
         return 0;
@@ -318,8 +335,9 @@ uint32_t Host::get_node_info(const char *path, const char *leaf, const char **va
 }
 
 uint32_t Host::validate_ns(zel_map_node *node, const char *ns, uint32_t flags) {
-    record(std::string("validate_ns ") + tag_of(node) + " " + ns_name(ns) + " " +
-           std::to_string(flags));
+    if (lists_calls())
+        record(std::string("validate_ns ") + tag_of(node) + " " + ns_name(ns) + " " +
+               std::to_string(flags));
     if (script.validate_ns_result)
         return *script.validate_ns_result;
     if (node == nullptr || node->value_ns == nullptr)
@@ -328,7 +346,8 @@ uint32_t Host::validate_ns(zel_map_node *node, const char *ns, uint32_t flags) {
 }
 
 uint32_t Host::output_add(zel_map_node *node, zel_datatree *) {
-    record(std::string("output+ ") + tag_of(node));
+    if (lists_calls())
+        record(std::string("output+ ") + tag_of(node));
     output_list_.push_back(node);
     request_.output_list_counter = static_cast<uint8_t>(request_.output_list_counter +
                                                         script.output_list_growth);
@@ -336,7 +355,8 @@ uint32_t Host::output_add(zel_map_node *node, zel_datatree *) {
 }
 
 uint32_t Host::output_remove(zel_map_node *node, zel_datatree *) {
-    record(std::string("output- ") + tag_of(node));
+    if (lists_calls())
+        record(std::string("output- ") + tag_of(node));
     const auto it = std::find(output_list_.rbegin(), output_list_.rend(), node);
     if (it != output_list_.rend())
         output_list_.erase(std::next(it).base());
@@ -344,7 +364,8 @@ uint32_t Host::output_remove(zel_map_node *node, zel_datatree *) {
 }
 
 char *Host::strdup_tagged(const char *s, const char *tag) {
-    record("strdup " + str_or_null(s) + " " + str_or_null(tag));
+    if (lists_calls())
+        record("strdup " + str_or_null(s) + " " + str_or_null(tag));
     if (s == nullptr || script.strdup_fails)
         return nullptr;
     return strdups_.emplace_back(s).data();
@@ -375,13 +396,15 @@ int Host::getaddrinfo(const char *node, const char *service, const struct addrin
                       struct addrinfo **res) {
     char flags[16];
     snprintf(flags, sizeof flags, "0x%x", hints ? static_cast<unsigned>(hints->ai_flags) : 0u);
-    record("getaddrinfo " + str_or_null(node) + " flags=" + flags +
-           " family=" + std::to_string(hints ? hints->ai_family : 0));
+    if (lists_calls())
+        record("getaddrinfo " + str_or_null(node) + " flags=" + flags +
+               " family=" + std::to_string(hints ? hints->ai_family : 0));
     return ::getaddrinfo(node, service, hints, res);
 }
 
 void Host::freeaddrinfo(struct addrinfo *res) {
-    record("freeaddrinfo");
+    if (lists_calls())
+        record("freeaddrinfo");
     frees_++;
     ::freeaddrinfo(res);
 }

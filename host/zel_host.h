@@ -12,6 +12,10 @@
 // calls() as one line of text each, so
 // tests compare call sequences as tables of strings.  Scripted answers change
 // what individual calls return.
+//
+// NullHost: while one lives on a thread, every call made on that thread
+// returns at once, Hosts or not: the library's own cost, measured apart from
+// any host's.
 #ifndef ZEL_HOST_H
 #define ZEL_HOST_H
 
@@ -131,7 +135,8 @@ class Host {
     Script script;
 
     // Recording.
-    bool recording = true;            // off: no calls() lines, sinks still fill
+    // Off: no calls() lines are built and no adds() kept; sinks still fill.
+    bool recording = true;
     bool logs_to_stderr = false;      // echo log and trace lines on stderr
     const std::vector<std::string> &calls() const { return calls_; }
     const std::vector<AddCall> &adds() const { return adds_; }
@@ -199,6 +204,9 @@ class Host {
     void freeaddrinfo(struct addrinfo *res);
 
   private:
+    // Whether call lines are wanted at all: building them is most of a
+    // call's cost.
+    bool lists_calls() const;
     void record(std::string line);
     OutNode *new_node(OutNode *parent, const std::string &tag);
 
@@ -221,8 +229,37 @@ class Host {
     std::map<const zel_map_node *, OutNode *> detached_; // adds below input nodes
     std::deque<std::string> strdups_;
     uint32_t trace_index_ = 0;
+    int add_count_ = 0; // since the last clear_records(), for add_results
     int update_list_calls_ = 0;
     int frees_ = 0;
+};
+
+// A host whose calls do nothing: each returns 0 (or nothing) at once, but
+// zel_map_do_these_match, which compares, zel_debug_should_log, which says
+// 0, and getaddrinfo_velanos, which fails (EAI_NONAME, no result).  Out
+// parameters of the input-tree stack are set to null; no out_node is handed
+// back.  Its context has trace_on 0.  Scopes nest; each must end on the
+// thread that made it.
+class NullHost {
+  public:
+    explicit NullHost(uint32_t request_kind = ZEL_REQUEST_KIND_10);
+    ~NullHost();
+    NullHost(const NullHost &) = delete;
+    NullHost &operator=(const NullHost &) = delete;
+
+    zel_map_ctx *ctx() { return &ctx_; }
+    zel_map_request *request() { return &request_; }
+    // Never read: only its address is handed around.
+    zel_datatree *out() { return reinterpret_cast<zel_datatree *>(&out_); }
+
+    // Whether a NullHost lives on this thread.
+    static bool active();
+
+  private:
+    zel_map_req_info req_info_{};
+    zel_map_request request_{};
+    zel_map_ctx ctx_{};
+    char out_ = 0;
 };
 
 } // namespace zel

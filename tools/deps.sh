@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ python3 pkg-config binutils
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libyang2-dev libyang2-tools)
+          nlohmann-json3-dev libyang2-dev libyang2-tools
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
