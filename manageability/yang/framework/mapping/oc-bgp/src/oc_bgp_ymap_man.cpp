@@ -93,11 +93,8 @@ enum : uint32_t { MEMBER_START, MEMBER_INVALID, MEMBER_END };
 // One native list entry's value becomes one member of an OpenConfig leaf-list.
 uint32_t map_leaf_list_member(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_vo_handler_desc &d) {
-    YMAP_LOG(ctx, d.trace_name, start, &d.log_words[MEMBER_START]);
-    if (node == nullptr || out == nullptr) {
-        YMAP_LOG(ctx, d.trace_name, invalid_args, &d.log_words[MEMBER_INVALID]);
-        return YMAP_ERR_INVALID_ARGS;
-    }
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[MEMBER_START],
+                              &d.log_words[MEMBER_INVALID]);
     const uint32_t rc = zel_map_datatree_add_path_flagged(ctx, out, d.target, YMAP_OC_RIB_BGP_NS,
                                                           node->value, nullptr, nullptr, 1, 0);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[MEMBER_END]);
@@ -256,11 +253,7 @@ VO_ROUTE_LEVELS(MEMBER_HANDLERS)
 YMAP_EXPORT uint32_t ymap_ov_oc_rib_openconfigribbgp_man_leaf_lvla_bgprib_afisafi_afisafiname(
     zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out) {
     uint32_t *lw = lw_afi_safi_name.w;
-    YMAP_LOG(ctx, kAfiSafiNameFn, start, &lw[NAME_START]);
-    if (node == nullptr || out == nullptr) {
-        YMAP_LOG(ctx, kAfiSafiNameFn, invalid_args, &lw[NAME_INVALID]);
-        return YMAP_ERR_INVALID_ARGS;
-    }
+    YMAP_START_CHECK_ARGS_RET(ctx, kAfiSafiNameFn, node, out, &lw[NAME_START], &lw[NAME_INVALID]);
     if (zel_map_validate_data_ns(ctx, node, YMAP_OC_RIB_BGP_TYPES_NS, 0) != 0) {
         YMAP_LOG(ctx, kAfiSafiNameFn, identityref_failed, &lw[NAME_IDENTITY]);
         ctx->request->error_tag = zel_strdup("type", YMAP_MEMTAG_MAP);

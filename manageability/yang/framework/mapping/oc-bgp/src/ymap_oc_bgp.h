@@ -72,6 +72,17 @@ void ymap_log_point(zel_map_ctx *ctx, const char *func, const char *file, int li
 #define YMAP_LOG(ctx, func, id, word) \
     ymap_log_point((ctx), (func), __FILE__, __LINE__, ymap_log_id::id, (word))
 
+// "Start", then the argument check of every function that takes a node and
+// an output tree: a missing one is logged and answered, with no "End".
+#define YMAP_START_CHECK_ARGS_RET(ctx, func, node, out, start_word, invalid_word) \
+    do {                                                                           \
+        YMAP_LOG(ctx, func, start, start_word);                                    \
+        if ((node) == nullptr || (out) == nullptr) {                               \
+            YMAP_LOG(ctx, func, invalid_args, invalid_word);                       \
+            return YMAP_ERR_INVALID_ARGS;                                          \
+        }                                                                          \
+    } while (0)
+
 // Locks stderr, prints the assertion line and aborts.
 [[noreturn]] void ymap_assert_failed(const char *file, int line, const char *expr);
 

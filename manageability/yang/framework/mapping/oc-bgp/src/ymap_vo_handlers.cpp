@@ -15,22 +15,12 @@ uint32_t add_target(zel_map_ctx *ctx, zel_datatree *out, const ymap_vo_handler_d
                                              src_node, nullptr, d.multi, 0);
 }
 
-// "Start" and the argument check that opens every generated family.
-bool started_with_args(zel_map_ctx *ctx, const zel_map_node *node, const zel_datatree *out,
-                       const ymap_vo_handler_desc &d, uint32_t start_slot, uint32_t invalid_slot) {
-    YMAP_LOG(ctx, d.trace_name, start, &d.log_words[start_slot]);
-    if (node != nullptr && out != nullptr)
-        return true;
-    YMAP_LOG(ctx, d.trace_name, invalid_args, &d.log_words[invalid_slot]);
-    return false;
-}
-
 } // namespace
 
 uint32_t ymap_vo_container_handler(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
                                    zel_datatree *out, const ymap_vo_handler_desc &d) {
-    if (!started_with_args(ctx, node, out, d, CONT_START, CONT_INVALID))
-        return YMAP_ERR_INVALID_ARGS;
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[CONT_START],
+                              &d.log_words[CONT_INVALID]);
     uint32_t rc = YMAP_OK;
     if (count == 0) {
         YMAP_LOG(ctx, d.trace_name, no_subtrees, &d.log_words[CONT_NO_SUBTREES]);
@@ -44,8 +34,8 @@ uint32_t ymap_vo_container_handler(zel_map_ctx *ctx, zel_map_node *node, uint32_
 
 uint32_t ymap_vo_list_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_vo_handler_desc &d) {
-    if (!started_with_args(ctx, node, out, d, LEAF_START, LEAF_INVALID))
-        return YMAP_ERR_INVALID_ARGS;
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
     // The entry is tied to its input node only when it is being deleted.
     zel_map_node *src = zel_map_is_request_delete(node) != 0 ? node : nullptr;
     const uint32_t rc = add_target(ctx, out, d, nullptr, src);
@@ -55,8 +45,8 @@ uint32_t ymap_vo_list_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 
 uint32_t ymap_vo_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_vo_handler_desc &d) {
-    if (!started_with_args(ctx, node, out, d, LEAF_START, LEAF_INVALID))
-        return YMAP_ERR_INVALID_ARGS;
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
     const uint32_t rc = add_target(ctx, out, d, node->value, nullptr);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return rc;
@@ -64,8 +54,8 @@ uint32_t ymap_vo_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 
 uint32_t ymap_vo_unmapped_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                        const ymap_vo_handler_desc &d) {
-    if (!started_with_args(ctx, node, out, d, LEAF_START, LEAF_INVALID))
-        return YMAP_ERR_INVALID_ARGS;
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return YMAP_OK;
 }

@@ -66,11 +66,7 @@ bool children_of(const zel_map_node *node, zel_map_node **children, uint32_t *co
 uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_vo_container_desc &d) {
     uint32_t *lw = d.log_words;
-    YMAP_LOG(ctx, d.trace_name, start, &lw[CONT_START]);
-    if (node == nullptr || out == nullptr) {
-        YMAP_LOG(ctx, d.trace_name, invalid_args, &lw[CONT_INVALID]);
-        return YMAP_ERR_INVALID_ARGS;
-    }
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;
     uint32_t count;
     if (!children_of(node, &children, &count)) {
@@ -91,11 +87,7 @@ uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datat
 uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                   const ymap_vo_list_desc &d) {
     uint32_t *lw = d.log_words;
-    YMAP_LOG(ctx, d.trace_name, start, &lw[LIST_START]);
-    if (node == nullptr || out == nullptr) {
-        YMAP_LOG(ctx, d.trace_name, invalid_args, &lw[LIST_INVALID]);
-        return YMAP_ERR_INVALID_ARGS;
-    }
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     zel_map_node *children;
     uint32_t count;
     if (!children_of(node, &children, &count)) {
@@ -132,11 +124,8 @@ uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_data
 
 uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                             const ymap_vo_leaf_desc &d) {
-    YMAP_LOG(ctx, d.trace_name, start, &d.log_words[LEAF_START]);
-    if (node == nullptr || out == nullptr) {
-        YMAP_LOG(ctx, d.trace_name, invalid_args, &d.log_words[LEAF_INVALID]);
-        return YMAP_ERR_INVALID_ARGS;
-    }
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
     const uint32_t rc = d.handler(ctx, node, out);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return rc;
@@ -144,11 +133,8 @@ uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *
 
 uint32_t ymap_vo_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_vo_hook_desc &d) {
-    YMAP_LOG(ctx, d.trace_name, start, &d.log_words[LEAF_START]);
-    if (node == nullptr || out == nullptr) {
-        YMAP_LOG(ctx, d.trace_name, invalid_args, &d.log_words[LEAF_INVALID]);
-        return YMAP_ERR_INVALID_ARGS;
-    }
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
     // Foreign data is accepted and left out of the output.
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return YMAP_OK;
