@@ -69,8 +69,8 @@ constexpr afi_container kIpv6Container{
 // generated container handler.  The first failure is the result.
 uint32_t map_afi_container(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
                            zel_datatree *out, const afi_container &afi) {
-    uint32_t rc = zel_map_datatree_add_path_flagged(ctx, out, OC_AFI_SAFI, YMAP_OC_RIB_BGP_NS,
-                                                    nullptr, node, nullptr, 1, 0);
+    const uint32_t entry_rc = zel_map_datatree_add_path_flagged(
+        ctx, out, OC_AFI_SAFI, YMAP_OC_RIB_BGP_NS, nullptr, node, nullptr, 1, 0);
     zel_map_node *key = nullptr;
     const uint32_t key_rc =
         zel_map_datatree_add_path_flagged(ctx, out, OC_AFI_SAFI "/afi-safi-name",
@@ -82,8 +82,8 @@ uint32_t map_afi_container(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
             key->node_flags2 |= ZEL_NODE2_VALUE_NS;
         }
     }
-    rc = first_failure(rc, key_rc);
-    return first_failure(rc, afi.generated(ctx, node, count, out));
+    const uint32_t container_rc = afi.generated(ctx, node, count, out);
+    return first_failure(first_failure(entry_rc, key_rc), container_rc);
 }
 
 // ---- community and extended-community values -------------------------------
@@ -96,14 +96,14 @@ uint32_t map_leaf_list_member(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[MEMBER_START],
                               &d.log_words[MEMBER_INVALID]);
     const uint32_t rc = zel_map_datatree_add_path_flagged(ctx, out, d.target, YMAP_OC_RIB_BGP_NS,
-                                                          node->value, nullptr, nullptr, 1, 0);
+                                                          node->value, nullptr, nullptr, d.multi, 0);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[MEMBER_END]);
     return rc;
 }
 
 #define MEMBER_DESCS(x, rib)                                                            \
-    constinit ymap_log_words<3> lw_community_##x;                                       \
-    constinit ymap_log_words<3> lw_extcommunity_##x;                                    \
+    constinit ymap_log_words<YMAP_LEAF_LP_COUNT> lw_community_##x;                      \
+    constinit ymap_log_words<YMAP_LEAF_LP_COUNT> lw_extcommunity_##x;                   \
     constexpr ymap_vo_handler_desc d_community_##x{                                     \
         VO_PREFIX "leaf_lvl" #x "_ocbgp_community_objects",                             \
         rib "/routes/route/attributes/community", 1, lw_community_##x.w};               \
