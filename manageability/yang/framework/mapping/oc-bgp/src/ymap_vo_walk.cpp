@@ -50,15 +50,22 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
     return rc;
 }
 
-// Whether the node's own child array may be walked: a count without one may not.
-bool children_of(const zel_map_node *node, zel_map_node **children, uint32_t *count) {
+// The node's child array and count; false, after "Failed to get subtrees!"
+// and "End", for a count without an array.
+bool children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
+                 zel_map_node **children, uint32_t *count, uint32_t *failed_word,
+                 uint32_t *failed_end_word) {
     *children = nullptr;
     *count = 0;
     if ((node->node_flags & ZEL_NODE_HAS_CHILDREN) == 0)
         return true;
     *children = node->children;
     *count = node->child_count;
-    return *count == 0 || *children != nullptr;
+    if (*count == 0 || *children != nullptr)
+        return true;
+    YMAP_LOG(ctx, trace_name, failed_subtrees, failed_word);
+    YMAP_LOG(ctx, trace_name, end, failed_end_word);
+    return false;
 }
 
 } // namespace
@@ -69,11 +76,9 @@ uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datat
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;
     uint32_t count;
-    if (!children_of(node, &children, &count)) {
-        YMAP_LOG(ctx, d.trace_name, failed_subtrees, &lw[CONT_FAILED]);
-        YMAP_LOG(ctx, d.trace_name, end, &lw[CONT_FAILED_END]);
+    if (!children_of(ctx, d.trace_name, node, &children, &count, &lw[CONT_FAILED],
+                     &lw[CONT_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
-    }
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
     uint32_t rc = d.handler(ctx, node, count, out);
     if (rc == YMAP_OK)
@@ -90,11 +95,9 @@ uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_data
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     zel_map_node *children;
     uint32_t count;
-    if (!children_of(node, &children, &count)) {
-        YMAP_LOG(ctx, d.trace_name, failed_subtrees, &lw[LIST_FAILED]);
-        YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_FAILED_END]);
+    if (!children_of(ctx, d.trace_name, node, &children, &count, &lw[LIST_FAILED],
+                     &lw[LIST_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
-    }
     if (count == 0)
         YMAP_LOG(ctx, d.trace_name, no_keys, &lw[LIST_NO_KEYS]); // still mapped
 
