@@ -136,6 +136,7 @@ class Host {
 
     zel_map_ctx *ctx() { return &ctx_; }
     zel_map_request *request() { return &request_; }
+    const zel_map_request *request() const { return &request_; }
     zel_datatree *out() { return out_; }
 
     // The request (input) tree get_node_info answers from when no answer is

@@ -129,6 +129,26 @@ TEST(Runner, OutputValidatesWithYanglint) {
     }
 }
 
+// One help for both directions, whatever else the command line holds.
+TEST(Runner, HelpOnStdout) {
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"--help"}, {"vo", "--help"}, {"ov", "--kind", "x", "--help"}, {"help-is-no-command", "--help"}};
+    std::string first;
+    for (const auto &args : command_lines) {
+        SCOPED_TRACE(args.front());
+        Scratch s;
+        const Outcome r = runner(s, args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_THAT(r.err, IsEmpty());
+        EXPECT_THAT(r.out, AllOf(testing::HasSubstr("ocbgp-map vo [--trace] [--xml] [FILE]"),
+                                 testing::HasSubstr("ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"),
+                                 testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
+        if (first.empty())
+            first = r.out;
+        EXPECT_EQ(r.out, first);
+    }
+}
+
 struct FailureCase {
     const char *name;
     const char *input;             // written to a file passed as FILE; null: args as given
@@ -158,10 +178,42 @@ const FailureCase kFailures[] = {
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
-    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE]"},
-    {"OtherDirection", nullptr, {"ov"}, "", 2, "usage: "},
-    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: "},
+    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
+    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE]"},
+    {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2, "usage: ocbgp-map vo "},
     {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
+    // ov: the command line
+    {"OvOptionOfTheOtherDirection", nullptr, {"ov", "--xml"}, "", 2,
+     "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
+    {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindEmpty", nullptr, {"ov", "--kind", ""}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindNegative", nullptr, {"ov", "--kind", "-1"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindSigned", nullptr, {"ov", "--kind", "+1"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindHex", nullptr, {"ov", "--kind", "0x10"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindTrailing", nullptr, {"ov", "--kind", "10 "}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "usage: ocbgp-map ov "},
+    // ov: the request
+    {"OvMissingFile", nullptr, {"ov", "/nonexistent/request.json"}, "", 1,
+     "ocbgp-map: /nonexistent/request.json: unreadable: No such file or directory"},
+    {"OvMalformedJson", R"({"openconfig-rib-bgp:bgp-rib": {)", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: malformed JSON: "},
+    {"OvShapeJsonDoesNotAllow", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{}, null]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1: null stands only alone"},
+    {"OvUnknownOperation", R"({"openconfig-rib-bgp:bgp-rib": {"@": {"ietf-netconf:operation": "erase"}}})",
+     {"ov", "{FILE}"}, "", 1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/@/ietf-netconf:operation: "},
+    {"OvNativeTreeGiven", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: not one OpenConfig request: the document holds exactly the member "
+     "\"openconfig-rib-bgp:bgp-rib\", an object"},
+    {"OvTopNotAnObject", R"({"openconfig-rib-bgp:bgp-rib": null})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: not one OpenConfig request"},
+    {"OvTwoTopMembers", R"({"openconfig-rib-bgp:bgp-rib": {}, "example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "",
+     1, "ocbgp-map: {FILE}: not one OpenConfig request"},
+    {"OvTopOfAnotherModule", R"({"example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: not one OpenConfig request"},
 };
 
 std::string with_file(std::string s, const std::string &file) {
