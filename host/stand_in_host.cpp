@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <functional>
 
 #include "zel_host.h"
 
@@ -398,7 +399,8 @@ const zel_map_node *Host::request_step(const zel_map_node &parent, std::string_v
         return nullptr;
     const zel_map_node *first = parent.children, *last = first + parent.child_count;
     const zel_map_node *current = list_path.empty() ? nullptr : current_entry(list_path);
-    if (current != nullptr && current >= first && current < last && has_tag(*current, tag))
+    const std::less<const zel_map_node *> before; // a total order, also across arrays
+    if (current != nullptr && !before(current, first) && before(current, last) && has_tag(*current, tag))
         return current;
     const auto it = std::find_if(first, last, [tag](const zel_map_node &n) { return has_tag(n, tag); });
     return it != last ? it : nullptr;
