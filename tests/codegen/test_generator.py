@@ -109,7 +109,7 @@ class NativeSource(unittest.TestCase):
         aliases = dict(_ALIAS.findall(self.text))
         self.assertEqual(len(aliases), 338 + 141)
         for n in m.nodes:
-            with self.subTest(n.native_path):
+            with self.subTest(n.path):
                 self.assertEqual(aliases.get(n.handler_name), n.alias_of)
 
     def test_container_names_take_a_count(self):

@@ -156,7 +156,7 @@ TEST(VoObjectsHandlers, GeneratedOnesAddWithMultiZero) {
     const std::string route = "/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route";
     zel_map_node n = leaf("objects", "65000:1");
     zel::Host host;
-    auto gen = symbol<ymap_vo_node_fn>(std::string("__") + ocbgp_test::kVoPrefix + "leaf_lvla_ocbgp_community_objects");
+    auto gen = symbol<ymap_node_fn>(std::string("__") + ocbgp_test::kVoPrefix + "leaf_lvla_ocbgp_community_objects");
     auto man = vo_node("leaf_lvla_ocbgp_community_objects");
     ASSERT_NE(gen, nullptr);
     ASSERT_NE(gen, man);

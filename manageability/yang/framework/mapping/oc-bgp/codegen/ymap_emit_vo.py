@@ -24,13 +24,13 @@ class Routine:
 
 _NODE_ARGS = ("ctx", "node", "out")
 ROUTINES = {
-    "container": Routine("ymap_vo_container_handler", "cont", ("ctx", "node", "count", "out"), "YMAP_CONT_LP_COUNT"),
-    "list": Routine("ymap_vo_list_handler", "node", _NODE_ARGS, "YMAP_LEAF_LP_COUNT"),
+    "container": Routine("ymap_container_handler", "cont", ("ctx", "node", "count", "out"), "YMAP_CONT_LP_COUNT"),
+    "list": Routine("ymap_list_handler", "node", _NODE_ARGS, "YMAP_LEAF_LP_COUNT"),
     "value": Routine("ymap_vo_leaf_handler", "node", _NODE_ARGS, "YMAP_LEAF_LP_COUNT"),
     "leaf-list": Routine("ymap_vo_leaf_handler", "node", _NODE_ARGS, "YMAP_LEAF_LP_COUNT"),
-    "unmapped": Routine("ymap_vo_unmapped_leaf_handler", "node", _NODE_ARGS, "YMAP_LEAF_LP_COUNT"),
+    "unmapped": Routine("ymap_accept_handler", "node", _NODE_ARGS, "YMAP_LEAF_LP_COUNT"),
 }
-DEFAULT_ROUTINE = "ymap_vo_default_handler"
+DEFAULT_ROUTINE = "ymap_end_only_handler"
 
 
 def banner(schema_rel):
@@ -63,14 +63,14 @@ def vo_auto(model, schema_rel):
     for n in model.generated:
         r = ROUTINES[n.family]
         out.append(f"constinit ymap_log_words<{r.log_words}> {n.words_name};")
-        out.append(f"constexpr ymap_vo_handler_desc {n.desc_name}{{.trace_name = \"{n.strong_name}\", "
-                   f".target = {_c_string(n.target)}, .multi = {n.multi}, .log_words = {n.words_name}.w}};"
-                   f"  // {n.native_path}")
+        out.append(f"constexpr ymap_handler_desc {n.desc_name}{{.trace_name = \"{n.strong_name}\", "
+                   f".target = {_c_string(n.target)}, .ns = YMAP_OC_RIB_BGP_NS, .multi = {n.multi}, "
+                   f".log_words = {n.words_name}.w}};  // {n.path}")
     out.append("")
     for h in model.default_handlers:
-        out.append(f"constinit ymap_log_words<YMAP_DEFAULT_LP_COUNT> {h.words_name};")
-        out.append(f"constexpr ymap_vo_handler_desc {h.desc_name}{{.trace_name = \"{h.name}\", "
-                   f".target = nullptr, .multi = 0, .log_words = {h.words_name}.w}};")
+        out.append(f"constinit ymap_log_words<YMAP_END_LP_COUNT> {h.words_name};")
+        out.append(f"constexpr ymap_handler_desc {h.desc_name}{{.trace_name = \"{h.name}\", "
+                   f".target = nullptr, .ns = nullptr, .multi = 0, .log_words = {h.words_name}.w}};")
     out += ["", "} // namespace", "", "// Generated handlers, each with the weak alias the walk calls unless",
             "// hand-written code defines that name.", ""]
     for n in model.generated:
@@ -100,7 +100,7 @@ def vo_targets(model):
 
 def vo_handlers(model):
     """One line per native node occurrence, in schema order."""
-    return "".join(f"{n.native_path} {n.kind} {n.handler_name} {n.binding} {n.target or '-'}\n"
+    return "".join(f"{n.path} {n.kind} {n.handler_name} {n.binding} {n.target or '-'}\n"
                    for n in model.nodes)
 
 
@@ -152,7 +152,7 @@ def vo_parser(model, schema_rel):
     for n in model.nodes:
         names = _walk_names(model, n)
         fam = PARSE_FAMILIES[n.kind]
-        out.append(f"constinit ymap_log_words<{fam.log_words}> {names['words']};  // {n.native_path}")
+        out.append(f"constinit ymap_log_words<{fam.log_words}> {names['words']};  // {n.path}")
         if n.hook_name:
             out.append(f"constinit ymap_log_words<YMAP_LEAF_LP_COUNT> {names['hook_words']};")
             out.append(f"constexpr ymap_vo_hook_desc {names['hook_desc']}{{.trace_name = \"{n.hook_strong_name}\", "
