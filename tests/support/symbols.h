@@ -25,6 +25,12 @@ inline ymap_cont_fn vo_cont(const std::string &rest) {
 inline ymap_node_fn vo_node(const std::string &rest) {
     return symbol<ymap_node_fn>(kVoPrefix + rest);
 }
+inline ymap_cont_fn ov_cont(const std::string &rest) {
+    return symbol<ymap_cont_fn>(kOvPrefix + rest);
+}
+inline ymap_node_fn ov_node(const std::string &rest) {
+    return symbol<ymap_node_fn>(kOvPrefix + rest);
+}
 
 } // namespace ocbgp_test
 

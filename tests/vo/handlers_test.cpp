@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "records.h"
 #include "symbols.h"
 #include "zel_host.h"
 
 namespace {
 
+using ocbgp_test::adds_of;
+using ocbgp_test::log_texts;
 using ocbgp_test::symbol;
 using ocbgp_test::vo_cont;
 using ocbgp_test::vo_node;
@@ -21,13 +24,6 @@ using testing::IsEmpty;
 std::string add_line(const std::string &path, const char *value, int src, int multi) {
     return "add " + path + " ns=oc value=" + (value ? value : "null") +
            " src=" + std::to_string(src) + " out=0 multi=" + std::to_string(multi) + " flag=0";
-}
-
-std::vector<std::string> log_texts(const zel::Host &host) {
-    std::vector<std::string> texts;
-    for (const auto &l : host.logs())
-        texts.push_back(l.text.substr(l.text.find(',') + 1));
-    return texts;
 }
 
 zel_map_node leaf(const char *tag, const char *value) {

@@ -18,6 +18,7 @@ class NhopTable:
     """The next-hop path table of one route level."""
     template: str
     wrapper: str
+    value_callback: str  # every entry's get_value
     paths: list  # native path of each path entry, in position order
 
 
@@ -141,7 +142,8 @@ def _build_node(d, prefix, src, parent, occ):
             template, wrapper = nm.nhop_names(src.level.source_path)
         except ValueError as e:
             raise SchemaError(src.level.loc, str(e)) from None
-        node.nhop = NhopTable(template, wrapper, [f"{src.target}/{leaf}" for leaf in b.leaves])
+        node.nhop = NhopTable(template, wrapper, nm.value_callback_name(prefix),
+                              [f"{src.target}/{leaf}" for leaf in b.leaves])
     return node
 
 

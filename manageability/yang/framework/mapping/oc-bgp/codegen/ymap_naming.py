@@ -17,6 +17,7 @@ HOOK_SUFFIX = "_parse_augments"
 STRONG_PREFIX = "__"
 WHEN_SUFFIX = "_handle_when"
 MAPPING_PART = "man_"
+VALUE_CALLBACK = "node_value"
 
 
 def squash(schema_name):
@@ -69,6 +70,11 @@ def mapping_name(prefix, handler):
     """The hand-written function a handler hands its node to: `man_` after
     the model prefix."""
     return prefix + MAPPING_PART + handler[len(prefix):]
+
+
+def value_callback_name(prefix):
+    """The callback that yields a next-hop table entry's value."""
+    return prefix + VALUE_CALLBACK
 
 
 def nhop_names(route_entry):

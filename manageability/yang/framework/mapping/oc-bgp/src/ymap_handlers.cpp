@@ -43,6 +43,18 @@ bool maps_values(const zel_map_ctx *ctx) {
     return kind == ZEL_REQUEST_KIND_0 || kind == ZEL_REQUEST_KIND_10;
 }
 
+bool every_kind(const zel_map_ctx *) { return true; }
+
+// The node's value at the target, for the request kinds `maps` admits.
+uint32_t map_value(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                   const ymap_handler_desc &d, bool (*maps)(const zel_map_ctx *)) {
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
+    const uint32_t rc = maps(ctx) ? add_target(ctx, out, d, node->value, nullptr) : YMAP_OK;
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
+    return rc;
+}
+
 // Checks the arguments and adds nothing: the families without a counterpart.
 uint32_t answer_without_target(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                const ymap_handler_desc &d, uint32_t answer) {
@@ -93,22 +105,14 @@ uint32_t ymap_end_only_handler(zel_map_ctx *ctx, const ymap_handler_desc &d) {
 
 uint32_t ymap_vo_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_handler_desc &d) {
-    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
-                              &d.log_words[LEAF_INVALID]);
-    const uint32_t rc = add_target(ctx, out, d, node->value, nullptr);
-    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
-    return rc;
+    return map_value(ctx, node, out, d, every_kind);
 }
 
 // ---- OpenConfig to native ----------------------------------------------------
 
 uint32_t ymap_ov_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_handler_desc &d) {
-    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
-                              &d.log_words[LEAF_INVALID]);
-    const uint32_t rc = maps_values(ctx) ? add_target(ctx, out, d, node->value, nullptr) : YMAP_OK;
-    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
-    return rc;
+    return map_value(ctx, node, out, d, maps_values);
 }
 
 uint32_t ymap_ov_unmapped_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
