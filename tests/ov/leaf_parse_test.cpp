@@ -153,9 +153,12 @@ TEST(OvLeafParse, AMissingNodeOrTreeReachesNoHandler) {
 // Every leaf parse function calls its own leaf's handler and marks by the
 // leaf's rule: keys and leaf-lists by name, every other leaf plain.
 TEST(OvLeafParse, EveryLeafCallsItsHandlerAndMarksByItsRule) {
-    ASSERT_EQ(ymap_ov_parse_index_size, 263u);
-    int keys = 0, leaf_lists = 0;
+    int leaves = 0, keys = 0, leaf_lists = 0;
     for (std::size_t i = 0; i < ymap_ov_parse_index_size; i++) {
+        const std::string family = ymap_ov_parse_index[i].family;
+        if (family != "plain" && family != "key" && family != "leaf-list")
+            continue;
+        leaves++;
         const std::string name = ymap_ov_parse_index[i].name;
         SCOPED_TRACE(name);
         const std::string rest = name.substr(std::string(kOvPrefix).size());
@@ -180,7 +183,9 @@ TEST(OvLeafParse, EveryLeafCallsItsHandlerAndMarksByItsRule) {
         keys += key;
         leaf_lists += leaf_list;
         EXPECT_EQ(n.mapped_kind, key ? ZEL_MAPPED_LEAF : leaf_list ? ZEL_MAPPED_LEAF_LIST : ZEL_MAPPED_CONTENT_MATCH);
+        EXPECT_EQ(family, key ? "key" : leaf_list ? "leaf-list" : "plain");
     }
+    EXPECT_EQ(leaves, 263);
     EXPECT_EQ(keys, 13);
     EXPECT_EQ(leaf_lists, 30);
 }

@@ -97,38 +97,95 @@ def ov_auto(model, schema_rel):
                           ("iterator",))
 
 
-# Leaf parse functions: the routine of each marking rule.
-LEAF_PARSE = {
-    "plain": "ymap_ov_parse_plain_leaf",
-    "key": "ymap_ov_parse_key_leaf",
-    "leaf-list": "ymap_ov_parse_leaf_list",
+# Parse-function families of the walk: routine, descriptor type and log
+# words, by node kind (leaves by marking rule).
+PARSE_FAMILIES = {
+    "container": ("ymap_ov_parse_container", "ymap_ov_container_desc", "YMAP_OV_CONT_PARSE_LP_COUNT"),
+    "route-list": ("ymap_ov_parse_route_list", "ymap_ov_list_desc", "YMAP_OV_ROUTE_LIST_LP_COUNT"),
+    "keyed-list": ("ymap_ov_parse_keyed_list", "ymap_ov_list_desc", "YMAP_OV_KEYED_LIST_LP_COUNT"),
+    "plain": ("ymap_ov_parse_plain_leaf", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
+    "key": ("ymap_ov_parse_key_leaf", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
+    "leaf-list": ("ymap_ov_parse_leaf_list", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
 }
+HOOK_ROUTINE = "ymap_ov_augment_hook"
+
+
+def _parse_family(n):
+    if n.kind == "container":
+        return "container"
+    if n.kind == "list":
+        return "keyed-list" if n.key else "route-list"
+    return n.mark
 
 
 def _local(model, name):
     return name[len(model.prefix):]
 
 
+def _parse_desc(model, n):
+    """The descriptor (and its schema-child table) of a node's parse function."""
+    local = _local(model, n.parse_name)
+    _, desc_type, _ = PARSE_FAMILIES[_parse_family(n)]
+    head = f'.trace_name = "{n.parse_name}", .handler = {n.handler_name}'
+    if n.kind not in ("container", "list"):
+        return [f"constexpr {desc_type} pd_{local}{{{head}, .log_words = pw_{local}.w}};"]
+    lines = []
+    if n.children:
+        lines.append(f"constexpr ymap_ov_schema_child pc_{local}[] = {{")
+        lines += [f'    {{"{c.tag}", {c.parse_name}}},' for c in n.children]
+        lines.append("};")
+        children = f"{{pc_{local}, {len(n.children)}, {n.hook_name}}}"
+    else:
+        children = f"{{nullptr, 0, {n.hook_name}}}"
+    list_path = f', .list_path = "{n.list_path}"' if n.kind == "list" else ""
+    lines.append(f"constexpr {desc_type} pd_{local}{{{head}{list_path}, .children = {children}, "
+                 f".log_words = pw_{local}.w}};")
+    return lines
+
+
+def _parse_def(model, n, export=""):
+    routine = PARSE_FAMILIES[_parse_family(n)][0]
+    return (f"{export}uint32_t {n.parse_name}({PARSE_PARAMS}) "
+            f"{{ return {routine}(ctx, node, out, pd_{_local(model, n.parse_name)}); }}")
+
+
 def ov_parser(model, schema_rel):
-    """The walk: one leaf parse function per leaf over its descriptor, and the
-    index of every internal parse function by trace name."""
-    leaves = [n for n in model.nodes if n.mark]
+    """The walk: one parse function per node over its descriptor, an augment
+    hook per container and list, the entry point (the top container's parse
+    function), and the index of every internal parse function by trace name."""
+    root = model.root
+    internal = [n for n in model.nodes if n is not root]
     out = [banner(schema_rel)] + includes(("iterator",)) + ["", FORMAT_CHECK, "",
-           "// The leaf handler names the walk calls, bound when the library is linked.", 'extern "C" {']
-    for n in leaves:
+           "// The handler names the walk calls, bound when the library is linked.", 'extern "C" {']
+    for n in model.nodes:
         out.append(f"uint32_t {n.handler_name}({params(signature_of_kind(n.handler_kind), ())});")
+    out += ["", "// Augment hooks, called through their weak names."]
+    out += [f"uint32_t {n.hook_name}({PARSE_PARAMS});" for n in model.nodes if n.hook_name]
     out += ["}", "", "namespace {", ""]
-    for n in leaves:
-        local = _local(model, n.parse_name)
-        out.append(f"constinit ymap_log_words<YMAP_LEAF_LP_COUNT> pw_{local};  // {n.path}")
-        out.append(f"constexpr ymap_ov_leaf_desc pd_{local}{{.trace_name = \"{n.parse_name}\", "
-                   f".handler = {n.handler_name}, .log_words = pw_{local}.w}};")
+    out += [f"uint32_t {n.parse_name}({PARSE_PARAMS});" for n in internal]
     out.append("")
-    for n in leaves:
-        out.append(f"uint32_t {n.parse_name}({PARSE_PARAMS}) "
-                   f"{{ return {LEAF_PARSE[n.mark]}(ctx, node, out, pd_{_local(model, n.parse_name)}); }}")
-    out += ["", "} // namespace", "", "extern const ymap_ov_parse_entry ymap_ov_parse_index[] = {"]
-    out += [f"    {{\"{n.parse_name}\", {n.parse_name}}}," for n in leaves]
+    for n in model.nodes:
+        local = _local(model, n.parse_name)
+        out.append(f"constinit ymap_log_words<{PARSE_FAMILIES[_parse_family(n)][2]}> pw_{local};  // {n.path}")
+        if n.hook_name:
+            out.append(f"constinit ymap_log_words<YMAP_LEAF_LP_COUNT> hw_{local};")
+            out.append(f'constexpr ymap_ov_hook_desc hd_{local}{{.trace_name = "{n.hook_strong_name}", '
+                       f".log_words = hw_{local}.w}};")
+        out += _parse_desc(model, n)
+    out += ["", "} // namespace", "", "// Augment hooks: what no schema child takes, if foreign.", ""]
+    for n in model.nodes:
+        if n.hook_name:
+            local = _local(model, n.parse_name)
+            out.append(f"YMAP_EXPORT uint32_t {n.hook_strong_name}({PARSE_PARAMS}) "
+                       f"{{ return {HOOK_ROUTINE}(ctx, node, out, hd_{local}); }}")
+            out.append(f"YMAP_EXPORT uint32_t {n.hook_name}({PARSE_PARAMS}) "
+                       f"__attribute__((weak, alias(\"{n.hook_strong_name}\")));")
+    out += ["", "namespace {", ""]
+    out += [_parse_def(model, n) for n in internal]
+    out += ["", "} // namespace", "", "// The entry point: the parse function of the top container.",
+            _parse_def(model, root, "YMAP_EXPORT "), "",
+            "extern const ymap_ov_parse_entry ymap_ov_parse_index[] = {"]
+    out += [f'    {{"{n.parse_name}", {n.parse_name}, "{_parse_family(n)}"}},' for n in model.nodes]
     out += ["};", "extern const std::size_t ymap_ov_parse_index_size = std::size(ymap_ov_parse_index);"]
     return "\n".join(out) + "\n"
 

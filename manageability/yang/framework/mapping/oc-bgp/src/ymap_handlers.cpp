@@ -37,11 +37,8 @@ uint32_t map_container(zel_map_ctx *ctx, uint32_t count, zel_datatree *out, cons
     return zel_map_datatree_add_path_flagged(ctx, out, target, ns, nullptr, nullptr, nullptr, 0, 0);
 }
 
-// OpenConfig-to-native values are mapped for these request kinds only.
-bool maps_values(const zel_map_ctx *ctx) {
-    const uint32_t kind = ctx->request->req_info->request_kind;
-    return kind == ZEL_REQUEST_KIND_0 || kind == ZEL_REQUEST_KIND_10;
-}
+// OpenConfig-to-native values are mapped for plain requests only.
+bool maps_values(const zel_map_ctx *ctx) { return ymap_plain_request(ymap_request_kind(ctx)); }
 
 bool every_kind(const zel_map_ctx *) { return true; }
 

@@ -96,6 +96,27 @@ struct ymap_log_words {
     }
 };
 
+// ---- request kinds ------------------------------------------------------
+
+inline uint32_t ymap_request_kind(const zel_map_ctx *ctx) {
+    return ctx->request->req_info->request_kind;
+}
+
+// The kinds of a plain request: their values are mapped and their subtree
+// filter is kept.
+inline bool ymap_plain_request(uint32_t kind) {
+    return kind == ZEL_REQUEST_KIND_0 || kind == ZEL_REQUEST_KIND_10;
+}
+
+// ---- both walks ---------------------------------------------------------
+
+// The node's child array and count, none without ZEL_NODE_HAS_CHILDREN;
+// false, after "Failed to get subtrees!" and "End", for a count without an
+// array.
+bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
+                      zel_map_node **children, uint32_t *count, uint32_t *failed_word,
+                      uint32_t *failed_end_word);
+
 // ---- handlers of both directions ------------------------------------------
 
 // Handler signatures, as the walks call them.
@@ -285,11 +306,63 @@ uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatr
 uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_ov_leaf_desc &d);
 
+// One schema child of a container or list entry, in test order.
+struct ymap_ov_schema_child {
+    const char *tag;
+    ymap_node_fn parse;
+};
+
+// What a container or list entry walks its children with.  A keyed list's
+// key leaf is its first schema child.
+struct ymap_ov_children {
+    const ymap_ov_schema_child *schema;
+    uint32_t count;
+    ymap_node_fn hook; // takes a foreign child, and the node after each expansion
+};
+
+enum : uint32_t {
+    YMAP_OV_CONT_PARSE_LP_COUNT = 7,
+    YMAP_OV_ROUTE_LIST_LP_COUNT = 9,
+    YMAP_OV_KEYED_LIST_LP_COUNT = 11, // the route list's, and the leafref check's two
+};
+
+struct ymap_ov_container_desc {
+    const char *trace_name;
+    ymap_cont_fn handler;
+    ymap_ov_children children;
+    uint32_t *log_words; // YMAP_OV_CONT_PARSE_LP_COUNT
+};
+
+struct ymap_ov_list_desc {
+    const char *trace_name;
+    ymap_node_fn handler;
+    const char *list_path; // absolute OpenConfig path, announced to the host
+    ymap_ov_children children;
+    uint32_t *log_words; // YMAP_OV_ROUTE_LIST_LP_COUNT or YMAP_OV_KEYED_LIST_LP_COUNT
+};
+
+struct ymap_ov_hook_desc {
+    const char *trace_name; // the hook's strong name
+    uint32_t *log_words;    // YMAP_LEAF_LP_COUNT
+};
+
+uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_ov_container_desc &d);
+// A list whose entries the walk takes as they come: the route lists.
+uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_list_desc &d);
+// A list whose key leaf the walk checks, marks and adds.
+uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_list_desc &d);
+uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                              const ymap_ov_hook_desc &d);
+
 // Every internal parse function of the walk by its trace name, for white-box
 // tests that link the library as a static archive.
 struct ymap_ov_parse_entry {
     const char *name;
     ymap_node_fn fn;
+    const char *family; // container, route-list, keyed-list, or the leaf's marking rule
 };
 extern const ymap_ov_parse_entry ymap_ov_parse_index[];
 extern const std::size_t ymap_ov_parse_index_size;
