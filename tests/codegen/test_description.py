@@ -32,7 +32,7 @@ GOOD = HEADER + TREE
 
 
 def by_path(model):
-    return {n.native_path: n for n in model.nodes}
+    return {n.path: n for n in model.nodes}
 
 
 class Expansion(unittest.TestCase):

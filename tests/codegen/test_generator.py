@@ -12,12 +12,19 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from harness import CODEGEN, FIXTURES, NATIVE_SCHEMA, native_model
+from harness import CODEGEN, FIXTURES, NATIVE_SCHEMA, OC_SCHEMA, native_model
 
 GEN = CODEGEN / "ymap_gen.py"
-OUTPUTS = ("vo-auto", "vo-parser", "vo-targets", "vo-handlers")
-# The fixture's C++ outputs and their goldens.
-GOLDENS = {"vo-auto": "families.cpp.golden", "vo-parser": "families_parser.cpp.golden"}
+# The outputs of each real description.
+OUTPUTS = {NATIVE_SCHEMA: ("vo-auto", "vo-parser", "vo-targets", "vo-handlers"),
+           OC_SCHEMA: ("ov-auto", "ov-parser", "ov-targets", "ov-nodes")}
+# The fixtures' C++ outputs and their goldens.
+GOLDENS = [
+    ("families.schema", "vo-auto", "families.cpp.golden"),
+    ("families.schema", "vo-parser", "families_parser.cpp.golden"),
+    ("ov_families.schema", "ov-auto", "ov_families.cpp.golden"),
+    ("ov_families.schema", "ov-parser", "ov_families_parser.cpp.golden"),
+]
 
 
 def run(what, schema, out):
@@ -28,13 +35,22 @@ def run(what, schema, out):
 class Outputs(unittest.TestCase):
     def test_same_bytes_every_run(self):
         with tempfile.TemporaryDirectory() as tmp:
-            for what in OUTPUTS:
-                with self.subTest(what):
-                    first, second = Path(tmp, "1", what), Path(tmp, "2", what)
-                    for out in (first, second):
-                        r = run(what, NATIVE_SCHEMA, out)
-                        self.assertEqual(r.returncode, 0, r.stderr)
-                    self.assertEqual(first.read_bytes(), second.read_bytes())
+            for schema, outputs in OUTPUTS.items():
+                for what in outputs:
+                    with self.subTest(what):
+                        first, second = Path(tmp, "1", what), Path(tmp, "2", what)
+                        for out in (first, second):
+                            r = run(what, schema, out)
+                            self.assertEqual(r.returncode, 0, r.stderr)
+                        self.assertEqual(first.read_bytes(), second.read_bytes())
+
+    def test_an_output_needs_a_description_of_its_direction(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = Path(tmp, "out")
+            r = run("ov-auto", NATIVE_SCHEMA, out)
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("ov-auto needs a description of direction ov, not vo", r.stderr)
+            self.assertFalse(out.exists())
 
     def test_banner_names_no_build_path(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -68,9 +84,9 @@ class Outputs(unittest.TestCase):
 
 class Golden(unittest.TestCase):
     def test_fixture_matches_its_golden(self):
-        schema = FIXTURES / "families.schema"
-        for what, name in GOLDENS.items():
-            with self.subTest(what):
+        for fixture, what, name in GOLDENS:
+            schema = FIXTURES / fixture
+            with self.subTest(name):
                 golden = FIXTURES / name
                 with tempfile.TemporaryDirectory() as tmp:
                     out = Path(tmp, "families.cpp")
@@ -109,7 +125,7 @@ class NativeSource(unittest.TestCase):
         aliases = dict(_ALIAS.findall(self.text))
         self.assertEqual(len(aliases), 338 + 141)
         for n in m.nodes:
-            with self.subTest(n.native_path):
+            with self.subTest(n.path):
                 self.assertEqual(aliases.get(n.handler_name), n.alias_of)
 
     def test_container_names_take_a_count(self):

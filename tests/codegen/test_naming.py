@@ -55,6 +55,35 @@ class NamingRule(unittest.TestCase):
         self.assertEqual(nm.stem("a", ("oc-bgp", "x", "oc-bgp", "y")), "lvla_ocbgp_ocbgp_y")
 
 
+class HandWrittenNames(unittest.TestCase):
+    """The names of hand-written functions that generated code calls."""
+
+    OV = "ymap_ov_oc_rib_openconfigribbgp_"
+
+    def test_when_check_and_mapping(self):
+        handler = self.OV + "cont_lvla_bgprib_afisafi_ipv4unicast"
+        self.assertEqual(nm.when_check_name(handler), handler + "_handle_when")
+        self.assertEqual(nm.mapping_name(self.OV, self.OV + "leaf_lvla_bgprib_afisafi_afisafiname"),
+                         self.OV + "man_leaf_lvla_bgprib_afisafi_afisafiname")
+
+    def test_next_hop_table_and_wrapper(self):
+        cases = [
+            ("/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route", "v4", "loc_rib"),
+            ("/bgp-rib/afi-safis/afi-safi/ipv6-unicast/neighbors/neighbor/adj-rib-out-post/routes/route",
+             "v6", "adj_rib_out_post"),
+        ]
+        for path, afi, rib in cases:
+            with self.subTest(path):
+                self.assertEqual(nm.nhop_names(path),
+                                 (f"oc_bgp_{afi}_nhop_tbl_{rib}", f"oc_bgp_{afi}_nhop_map_{rib}"))
+
+    def test_next_hop_names_need_a_route_entry_of_one_afi(self):
+        for path in ("/bgp-rib/afi-safis/afi-safi/loc-rib/routes/route",
+                     "/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes"):
+            with self.subTest(path), self.assertRaises(ValueError):
+                nm.nhop_names(path)
+
+
 class Occurrences(unittest.TestCase):
     def test_letters_count_each_pair_on_its_own(self):
         occ = nm.OccurrenceCounter()

@@ -65,7 +65,7 @@ class NativeNames(unittest.TestCase):
         for name, path in cases:
             with self.subTest(name):
                 self.assertIn(name, by_name)
-                self.assertEqual(by_name[name].native_path, path)
+                self.assertEqual(by_name[name].path, path)
 
     def test_strong_only_handlers_are_the_hand_written_names(self):
         strong_only = [n.handler_name.removeprefix(PREFIX) for n in native_model().nodes
@@ -75,23 +75,23 @@ class NativeNames(unittest.TestCase):
         self.assertEqual(sorted(strong_only), sorted(want))
 
     def test_walk_names_of_the_upper_tree(self):
-        by_path = {n.native_path: n for n in native_model().nodes}
+        by_path = {n.path: n for n in native_model().nodes}
         afi = by_path["/oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast"]
         self.assertEqual(afi.parse_name, PREFIX + "lvla_ocbgp_afisafitable_ipv4unicast")
         self.assertEqual(afi.hook_strong_name, "__" + PREFIX + "lvla_ocbgp_afisafitable_ipv4unicast_parse_augments")
         self.assertEqual(by_path["/oc-bgp"].parse_name, PREFIX + "lvla_ocbgp")
         neighbor = by_path["/oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/open-config-neighbors/open-config-neighbor"]
-        self.assertEqual(neighbor.list_path, neighbor.native_path)
+        self.assertEqual(neighbor.list_path, neighbor.path)
         self.assertEqual([c.tag for c in neighbor.children],
                          ["adj-rib-in-post", "adj-rib-out-post", "adj-rib-out-pre", "adj-rib-in-pre", "neighbor-address"])
-        leaf = by_path[neighbor.native_path + "/neighbor-address"]
+        leaf = by_path[neighbor.path + "/neighbor-address"]
         self.assertIsNone(leaf.hook_name)
         self.assertIsNone(leaf.list_path)
 
 
 class RouteLevels(unittest.TestCase):
     def setUp(self):
-        self.by_path = {n.native_path: n for n in native_model().nodes}
+        self.by_path = {n.path: n for n in native_model().nodes}
 
     def at(self, letter, below_route):
         return self.by_path[native_rib(letter) + "/routes/route" + below_route]
@@ -110,7 +110,7 @@ class RouteLevels(unittest.TestCase):
     def test_every_target_below_a_route_is_below_its_oc_route(self):
         for n in native_model().nodes:
             if n.level and n.target:
-                self.assertTrue(n.target.startswith(oc_rib(n.level) + "/routes/route"), n.native_path)
+                self.assertTrue(n.target.startswith(oc_rib(n.level) + "/routes/route"), n.path)
 
     def test_per_level_exceptions(self):
         # (node below the route entry, levels where it is unmapped, target when mapped)

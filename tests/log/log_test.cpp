@@ -136,7 +136,7 @@ TEST(LogPointDeathTest, NullCtxAbortsWithTheAssertionLine) {
                  "^some/file.cpp: 42 NULL != ctx -- assertion failed\n");
     zel_map_node n{};
     EXPECT_DEATH(ocbgp_test::vo_node("leaf_lvla_ocbgp_route_bestpath")(nullptr, &n, nullptr),
-                 "^manageability/yang/framework/mapping/oc-bgp/src/ymap_vo_handlers.cpp: [0-9]+ "
+                 "^manageability/yang/framework/mapping/oc-bgp/src/ymap_handlers.cpp: [0-9]+ "
                  "NULL != ctx -- assertion failed\n");
     // Default handlers assert at their only log point, "End".
     EXPECT_DEATH(ocbgp_test::vo_node("leaf_lvla_ocbgp_route_pathid")(nullptr, nullptr, nullptr),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records.h"
 #include "symbols.h"
 #include "zel_host.h"
 
@@ -25,6 +26,8 @@ uint32_t oc_bgp_nhop_map(zel_map_ctx *, uint32_t, oc_bgp_nhop_entry *, const cha
 
 namespace {
 
+using ocbgp_test::adds_of;
+using ocbgp_test::log_texts;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
@@ -32,21 +35,6 @@ using testing::IsEmpty;
 constexpr const char *kAfiSafi = "/bgp-rib/afi-safis/afi-safi";
 constexpr const char *kV4NumRoutes = "/oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/num-routes/num-routes";
 constexpr const char *kV6NumRoutes = "/oc-bgp/bgp-rib/afi-safi-table/ipv6-unicast/loc-rib/num-routes/num-routes";
-
-std::vector<std::string> log_texts(const zel::Host &host) {
-    std::vector<std::string> texts;
-    for (const auto &l : host.logs())
-        texts.push_back(l.text.substr(l.text.find(',') + 1));
-    return texts;
-}
-
-std::vector<std::string> adds_of(const zel::Host &host) {
-    std::vector<std::string> adds;
-    for (const auto &c : host.calls())
-        if (c.starts_with("add "))
-            adds.push_back(c);
-    return adds;
-}
 
 zel_map_node node(const char *tag, const char *value = nullptr) {
     zel_map_node n{};

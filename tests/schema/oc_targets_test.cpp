@@ -1,5 +1,6 @@
-// Every OpenConfig target of the native description is a node of the
-// published openconfig-rib-bgp model, of the kind its binding adds.
+// Every OpenConfig target of the native description, and every node of the
+// OpenConfig description, is a node of the published openconfig-rib-bgp
+// model, of the kind the description says.
 #include <libyang/libyang.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 constexpr const char *kModelDir = OCBGP_YANG_DIR;
 constexpr const char *kTargetsFile = YMAP_VO_TARGETS;
 constexpr const char *kHandlersFile = YMAP_VO_HANDLERS;
+constexpr const char *kOvNodesFile = YMAP_OV_NODES;
 constexpr const char *kModule = "openconfig-rib-bgp";
 
 std::vector<std::string> read_lines(const char *file) {
@@ -94,6 +96,23 @@ TEST_F(OcModel, TargetKindFitsTheBinding) {
         ASSERT_NE(node, nullptr) << target;
         EXPECT_EQ(node->nodetype, want->second)
             << native << " (" << binding << ") targets " << target << ", a " << lys_nodetype2str(node->nodetype);
+    }
+}
+
+// The OpenConfig-to-native walk dispatches by these paths: each must be the
+// model's node of that kind, so that the walk follows the model.
+TEST_F(OcModel, EveryOpenConfigNodeOfTheWalkResolvesAsItsKind) {
+    const std::map<std::string, uint16_t> kind_of = {
+        {"container", LYS_CONTAINER}, {"list", LYS_LIST}, {"leaf", LYS_LEAF}, {"leaf-list", LYS_LEAFLIST}};
+    const auto rows = read_lines(kOvNodesFile);
+    ASSERT_EQ(rows.size(), 342u) << kOvNodesFile;
+    for (const auto &row : rows) {
+        std::istringstream fields(row);
+        std::string path, kind;
+        ASSERT_TRUE(fields >> path >> kind) << "bad row: " << row;
+        const lysc_node *node = find(path);
+        ASSERT_NE(node, nullptr) << path << " is not in " << kModule;
+        EXPECT_EQ(node->nodetype, kind_of.at(kind)) << path << " is a " << lys_nodetype2str(node->nodetype);
     }
 }
 

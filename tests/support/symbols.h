@@ -19,11 +19,17 @@ Fn symbol(const std::string &name) {
     return reinterpret_cast<Fn>(dlsym(RTLD_DEFAULT, name.c_str()));
 }
 
-inline ymap_vo_cont_fn vo_cont(const std::string &rest) {
-    return symbol<ymap_vo_cont_fn>(kVoPrefix + rest);
+inline ymap_cont_fn vo_cont(const std::string &rest) {
+    return symbol<ymap_cont_fn>(kVoPrefix + rest);
 }
-inline ymap_vo_node_fn vo_node(const std::string &rest) {
-    return symbol<ymap_vo_node_fn>(kVoPrefix + rest);
+inline ymap_node_fn vo_node(const std::string &rest) {
+    return symbol<ymap_node_fn>(kVoPrefix + rest);
+}
+inline ymap_cont_fn ov_cont(const std::string &rest) {
+    return symbol<ymap_cont_fn>(kOvPrefix + rest);
+}
+inline ymap_node_fn ov_node(const std::string &rest) {
+    return symbol<ymap_node_fn>(kOvPrefix + rest);
 }
 
 } // namespace ocbgp_test

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "records.h"
 #include "symbols.h"
 #include "zel_host.h"
 
 namespace {
 
+using ocbgp_test::adds_of;
+using ocbgp_test::log_texts;
 using ocbgp_test::symbol;
 using ocbgp_test::vo_cont;
 using ocbgp_test::vo_node;
@@ -21,13 +24,6 @@ using testing::IsEmpty;
 std::string add_line(const std::string &path, const char *value, int src, int multi) {
     return "add " + path + " ns=oc value=" + (value ? value : "null") +
            " src=" + std::to_string(src) + " out=0 multi=" + std::to_string(multi) + " flag=0";
-}
-
-std::vector<std::string> log_texts(const zel::Host &host) {
-    std::vector<std::string> texts;
-    for (const auto &l : host.logs())
-        texts.push_back(l.text.substr(l.text.find(',') + 1));
-    return texts;
 }
 
 zel_map_node leaf(const char *tag, const char *value) {
@@ -156,7 +152,7 @@ TEST(VoObjectsHandlers, GeneratedOnesAddWithMultiZero) {
     const std::string route = "/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route";
     zel_map_node n = leaf("objects", "65000:1");
     zel::Host host;
-    auto gen = symbol<ymap_vo_node_fn>(std::string("__") + ocbgp_test::kVoPrefix + "leaf_lvla_ocbgp_community_objects");
+    auto gen = symbol<ymap_node_fn>(std::string("__") + ocbgp_test::kVoPrefix + "leaf_lvla_ocbgp_community_objects");
     auto man = vo_node("leaf_lvla_ocbgp_community_objects");
     ASSERT_NE(gen, nullptr);
     ASSERT_NE(gen, man);

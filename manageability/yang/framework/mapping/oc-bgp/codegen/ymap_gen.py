@@ -5,6 +5,12 @@
   ymap_gen.py vo-parser   --schema S --out F   native-to-OpenConfig walk (C++)
   ymap_gen.py vo-targets  --schema S --out F   every OpenConfig target path, sorted
   ymap_gen.py vo-handlers --schema S --out F   every native node with its handler
+  ymap_gen.py ov-auto     --schema S --out F   OpenConfig-to-native handlers (C++)
+  ymap_gen.py ov-parser   --schema S --out F   OpenConfig-to-native walk (C++)
+  ymap_gen.py ov-targets  --schema S --out F   every native target path, sorted
+  ymap_gen.py ov-nodes    --schema S --out F   every OpenConfig node with its handler
+
+An output of one direction needs a description of that direction.
 
 A fault in the description is reported as `file:line: message` on stderr,
 the exit status is 1 and no file is written.
@@ -16,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ymap_emit_ov  # noqa: E402
 import ymap_emit_vo  # noqa: E402
 import ymap_ir  # noqa: E402
 import ymap_schema  # noqa: E402
@@ -38,13 +45,22 @@ EMITTERS = {
     "vo-parser": lambda model, schema: ymap_emit_vo.vo_parser(model, schema_label(schema)),
     "vo-targets": lambda model, schema: ymap_emit_vo.vo_targets(model),
     "vo-handlers": lambda model, schema: ymap_emit_vo.vo_handlers(model),
+    "ov-auto": lambda model, schema: ymap_emit_ov.ov_auto(model, schema_label(schema)),
+    "ov-parser": lambda model, schema: ymap_emit_ov.ov_parser(model, schema_label(schema)),
+    "ov-targets": lambda model, schema: ymap_emit_ov.ov_targets(model),
+    "ov-nodes": lambda model, schema: ymap_emit_ov.ov_nodes(model),
 }
 
 
 def generate(what, schema):
     """The text of one output; raises SchemaError on a faulty description."""
-    model = ymap_ir.build(ymap_schema.load(schema))
-    return EMITTERS[what](model, schema)
+    description = ymap_schema.load(schema)
+    direction = what.split("-", 1)[0]
+    if description.direction != direction:
+        raise ymap_schema.SchemaError(ymap_schema.Loc(schema, 1),
+                                      f"{what} needs a description of direction {direction}, "
+                                      f"not {description.direction}")
+    return EMITTERS[what](ymap_ir.build(description), schema)
 
 
 def main(argv=None):

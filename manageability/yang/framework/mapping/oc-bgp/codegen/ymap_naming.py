@@ -4,6 +4,7 @@ Every exported or internal name the generator writes comes from here, so the
 rule (and its trap, the occurrence letters) has one owner and one test.
 """
 
+import re
 import string
 
 # Handler kind part of a name, by schema kind: a leaf-list is handled as a leaf.
@@ -14,6 +15,9 @@ DEFAULT_HANDLER = {"cont": "duck_map_container", "list": "duck_map_list", "leaf"
 
 HOOK_SUFFIX = "_parse_augments"
 STRONG_PREFIX = "__"
+WHEN_SUFFIX = "_handle_when"
+MAPPING_PART = "man_"
+VALUE_CALLBACK = "node_value"
 
 
 def squash(schema_name):
@@ -55,6 +59,35 @@ def strong(name):
 def default_handler_name(prefix, kind):
     """The default handler a default-bound name of this schema kind aliases."""
     return prefix + DEFAULT_HANDLER[HANDLER_KIND[kind]]
+
+
+def when_check_name(handler):
+    """The hand-written `when` check a container handler asks first."""
+    return handler + WHEN_SUFFIX
+
+
+def mapping_name(prefix, handler):
+    """The hand-written function a handler hands its node to: `man_` after
+    the model prefix."""
+    return prefix + MAPPING_PART + handler[len(prefix):]
+
+
+def value_callback_name(prefix):
+    """The callback that yields a next-hop table entry's value."""
+    return prefix + VALUE_CALLBACK
+
+
+def nhop_names(route_entry):
+    """(template, wrapper) of the next-hop path table of the route level whose
+    OpenConfig route entry is at `route_entry`: `oc_bgp_v4_nhop_tbl_loc_rib`
+    and `oc_bgp_v4_nhop_map_loc_rib` for the IPv4 unicast Loc-RIB."""
+    steps = route_entry.strip("/").split("/")
+    afis = [s for s in steps if re.fullmatch(r"ipv\d-unicast", s)]
+    if len(afis) != 1 or len(steps) < 3 or steps[-2:] != ["routes", "route"]:
+        raise ValueError(f"{route_entry} is no route entry below one AFI-SAFI")
+    stem = f"v{afis[0][3]}"
+    rib = steps[-3].replace("-", "_")
+    return f"oc_bgp_{stem}_nhop_tbl_{rib}", f"oc_bgp_{stem}_nhop_map_{rib}"
 
 
 def local_name(prefix, name):

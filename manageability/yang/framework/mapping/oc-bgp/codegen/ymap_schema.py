@@ -1,9 +1,9 @@
 """Loading and checking a schema description (step 1 of the generator).
 
-The result is the expanded native tree: templates used, route levels found,
-per-level bindings chosen and targets resolved.  Any fault is a SchemaError
-that names the line it comes from; nothing is generated from a description
-that has one.
+The result is the expanded tree of the described model: templates used,
+route levels found, per-level bindings chosen and targets resolved.  Any
+fault is a SchemaError that names the line it comes from; nothing is
+generated from a description that has one.
 """
 
 import re
@@ -21,23 +21,49 @@ class Binding:
     has_target: bool
     multi: int  # the add's multi in the generated handler
     own_alias: bool  # the plain name is a weak alias of the generated strong name
+    leaves: tuple = ()  # next hop: the target's leaves, one table entry each
 
 
-# The one table of bindings: everything a binding decides is a column here.
+def _b(kinds, *rest):
+    return Binding(frozenset(kinds), *rest)
+
+
+# The one table of bindings per direction: everything a binding decides is a
+# column here.
 BINDINGS = {
-    "container": Binding(frozenset({"container"}), "container", True, 0, True),
-    # override-*: hand-written code defines the plain name and calls the strong one
-    "override-afi": Binding(frozenset({"container"}), "container", True, 0, False),
-    "list": Binding(frozenset({"list"}), "list", True, 1, True),
-    "value": Binding(frozenset({"leaf"}), "value", True, 0, True),
-    "override-value": Binding(frozenset({"leaf"}), "value", True, 0, False),
-    "leaf-list": Binding(frozenset({"leaf-list"}), "leaf-list", True, 1, True),
-    "unmapped": Binding(frozenset({"leaf", "leaf-list"}), "unmapped", False, 0, True),
-    "default": Binding(frozenset(KINDS), "default", False, 0, False),
+    "vo": {
+        "container": _b({"container"}, "container", True, 0, True),
+        # override-*: hand-written code defines the plain name and calls the strong one
+        "override-afi": _b({"container"}, "container", True, 0, False),
+        "list": _b({"list"}, "list", True, 1, True),
+        "value": _b({"leaf"}, "value", True, 0, True),
+        "override-value": _b({"leaf"}, "value", True, 0, False),
+        "leaf-list": _b({"leaf-list"}, "leaf-list", True, 1, True),
+        "unmapped": _b({"leaf", "leaf-list"}, "unmapped", False, 0, True),
+        "default": _b(KINDS, "default", False, 0, False),
+    },
+    "ov": {
+        "container": _b({"container"}, "container", True, 0, True),
+        # the target only while the YANG `when` of the AFI-SAFI name holds
+        "when": _b({"container"}, "when-container", True, 0, True),
+        "cont-no-target": _b({"container"}, "cont-no-target", False, 0, True),
+        "list": _b({"list"}, "list", True, 1, True),
+        "list-no-target": _b({"list"}, "list-no-target", False, 0, True),
+        "leaf": _b({"leaf"}, "leaf", True, 0, True),
+        "leaf-list": _b({"leaf-list"}, "leaf", True, 1, True),
+        "unmapped": _b({"leaf"}, "unmapped", False, 0, True),
+        # target: the native next-hop container; the address family picks a leaf
+        "next-hop": _b({"leaf"}, "next-hop", True, 0, True, ("ipv4-address", "ipv6-address")),
+        "next-hop-v4": _b({"leaf"}, "next-hop", True, 0, True, ("ipv4-address",)),
+        # the hand-written afi-safi-name mapping picks the target
+        "afi-safi-name": _b({"leaf"}, "mapping", False, 0, True),
+        "default": _b(KINDS, "default", False, 0, False),
+    },
 }
 
 HEADER_KEYS = ("model", "namespace", "direction")
-LEVEL_VAR = "route"  # $route: the OpenConfig route entry of the node's level
+LEVEL_VAR = "route"  # $route: the other model's route entry of the node's level
+KEY_ATTR = "key="  # on a list: its key leaf, the first child
 
 _TAG_RE = re.compile(r"^[A-Za-z_][A-Za-z0-9_.-]*$")
 _VAR_RE = re.compile(r"\$([a-z_][a-z0-9_]*)")
@@ -65,8 +91,8 @@ class SchemaError(Exception):
 @dataclass
 class Level:
     letter: str
-    native_path: str
-    oc_path: str
+    source_path: str  # the route entry in the described model
+    target_path: str  # the same route entry in the other model
     loc: Loc
     used: bool = False
 
@@ -87,10 +113,11 @@ class Node:
     target: Optional[str]
     level: Optional[Level]
     loc: Loc
+    key: Optional[str] = None  # lists: the key leaf
     children: list = field(default_factory=list)
 
     @property
-    def native_path(self):
+    def schema_path(self):
         return "/" + "/".join(self.path)
 
 
@@ -103,6 +130,10 @@ class Description:
     levels: list
     expects: list
     root: Node
+
+    @property
+    def bindings(self):
+        return BINDINGS[self.direction]
 
 
 # ---- reading lines -------------------------------------------------------
@@ -194,21 +225,23 @@ class _Reader:
                 raise SchemaError(loc, f"'{key}' takes one value")
             if key in self.header:
                 raise SchemaError(loc, f"second '{key}' line")
+            if key == "direction" and args[0] not in BINDINGS:
+                raise SchemaError(loc, f"unknown direction '{args[0]}' (known: {', '.join(BINDINGS)})")
             self.header[key] = args[0]
         elif key == "level":
             if len(args) != 3:
-                raise SchemaError(loc, "'level' takes a letter, a native route entry path "
-                                       "and an OpenConfig route entry path")
-            letter, native, oc = args
+                raise SchemaError(loc, "'level' takes a letter, the route entry path of this model "
+                                       "and that of the other model")
+            letter, source, target = args
             if not re.fullmatch(r"[a-z]", letter):
                 raise SchemaError(loc, f"level letter '{letter}' is not one lower-case letter")
             if any(lv.letter == letter for lv in self.levels):
                 raise SchemaError(loc, f"level '{letter}' defined twice")
-            if any(lv.native_path == native for lv in self.levels):
-                raise SchemaError(loc, f"native path {native} belongs to two levels")
-            for p in (native, oc):
+            if any(lv.source_path == source for lv in self.levels):
+                raise SchemaError(loc, f"path {source} belongs to two levels")
+            for p in (source, target):
                 _check_path(p, loc)
-            self.levels.append(Level(letter, native, oc, loc))
+            self.levels.append(Level(letter, source, target, loc))
         elif key == "expect":
             if len(args) != 2 or not args[1].isdigit():
                 raise SchemaError(loc, "'expect' takes a count name and a number")
@@ -250,7 +283,8 @@ def _check_path(path, loc):
 class _Expander:
     def __init__(self, reader):
         self.r = reader
-        self.levels_by_path = {lv.native_path: lv for lv in reader.levels}
+        self.bindings = BINDINGS[reader.header["direction"]]
+        self.levels_by_path = {lv.source_path: lv for lv in reader.levels}
         self.letters = {lv.letter for lv in reader.levels}
 
     def subst(self, text, env, level, loc):
@@ -261,7 +295,7 @@ class _Expander:
             if var == LEVEL_VAR:
                 if level is None:
                     raise SchemaError(loc, f"${LEVEL_VAR} used outside a route level")
-                return level.oc_path
+                return level.target_path
             raise SchemaError(loc, f"unknown variable ${var}")
 
         return _VAR_RE.sub(one, text)
@@ -309,9 +343,13 @@ class _Expander:
         if not _TAG_RE.match(tag):
             raise SchemaError(loc, f"bad tag '{tag}'")
         self.check_binding(binding, kind, loc)
-        target, overrides = None, {}
+        target, overrides, key = None, {}, None
         for w in words[3:]:
-            if "@" in w:
+            if w.startswith(KEY_ATTR):
+                if key is not None:
+                    raise SchemaError(loc, "a list has one key")
+                key = self.key_of(w, kind, loc)
+            elif "@" in w:
                 alt, _, letters = w.partition("@")
                 self.check_binding(alt, kind, loc)
                 for letter in letters.split(","):
@@ -326,8 +364,7 @@ class _Expander:
                 raise SchemaError(loc, f"unexpected '{w}' after the target")
 
         path = parent_path + (tag,)
-        native = "/" + "/".join(path)
-        entry = self.levels_by_path.get(native)
+        entry = self.levels_by_path.get("/" + "/".join(path))
         if entry is not None:
             if level is not None:
                 raise SchemaError(loc, f"route level '{entry.letter}' inside route level '{level.letter}'")
@@ -338,7 +375,7 @@ class _Expander:
         if overrides and level is None:
             raise SchemaError(loc, "per-level bindings on a node outside a route level")
 
-        takes_target = [BINDINGS[b].has_target for b in (binding, *overrides.values())]
+        takes_target = [self.bindings[b].has_target for b in (binding, *overrides.values())]
         if any(takes_target) and target is None:
             raise SchemaError(loc, f"'{tag}' needs an OpenConfig target")
         if target is not None and not any(takes_target):
@@ -349,17 +386,28 @@ class _Expander:
         if target is not None:
             resolved = self.subst(target, env, level, loc)
             _check_path(resolved, loc)
-            if not BINDINGS[effective].has_target:
+            if not self.bindings[effective].has_target:
                 resolved = None
         if ln.children and kind not in ("container", "list"):
             raise SchemaError(ln.children[0].loc, f"a {kind} has no children")
-        node = Node(kind, tag, path, effective, resolved, level, loc)
+        node = Node(kind, tag, path, effective, resolved, level, loc, key)
         node.children = self.expand(ln.children, path, env, level, via, active)
+        if key is not None and (not node.children or node.children[0].tag != key
+                                or node.children[0].kind != "leaf"):
+            raise SchemaError(loc, f"the key '{key}' of '{tag}' is not its first child, a leaf")
         return node
 
     @staticmethod
-    def check_binding(binding, kind, loc):
-        rule = BINDINGS.get(binding)
+    def key_of(word, kind, loc):
+        if kind != "list":
+            raise SchemaError(loc, f"a {kind} has no key")
+        key = word[len(KEY_ATTR):]
+        if not _TAG_RE.match(key):
+            raise SchemaError(loc, f"bad key '{key}'")
+        return key
+
+    def check_binding(self, binding, kind, loc):
+        rule = self.bindings.get(binding)
         if rule is None:
             raise SchemaError(loc, f"unknown binding '{binding}'")
         if kind not in rule.kinds:
@@ -377,6 +425,6 @@ def load(file, text=None):
     root = _Expander(reader).expand(reader.tree, (), {}, None, (), frozenset())[0]
     for lv in reader.levels:
         if not lv.used:
-            raise SchemaError(lv.loc, f"no node of the tree is at {lv.native_path}")
+            raise SchemaError(lv.loc, f"no node of the tree is at {lv.source_path}")
     h = reader.header
     return Description(file, h["model"], h["namespace"], h["direction"], reader.levels, reader.expects, root)

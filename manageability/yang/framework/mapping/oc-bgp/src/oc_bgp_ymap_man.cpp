@@ -57,7 +57,7 @@ uint32_t first_failure(uint32_t kept, uint32_t next) { return kept != YMAP_OK ? 
 
 struct afi_container {
     const char *identity;
-    ymap_vo_cont_fn generated; // the container handler this one wraps
+    ymap_cont_fn generated; // the container handler this one wraps
 };
 
 constexpr afi_container kIpv4Container{
@@ -92,11 +92,11 @@ enum : uint32_t { MEMBER_START, MEMBER_INVALID, MEMBER_END };
 
 // One native list entry's value becomes one member of an OpenConfig leaf-list.
 uint32_t map_leaf_list_member(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                              const ymap_vo_handler_desc &d) {
+                              const ymap_handler_desc &d) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[MEMBER_START],
                               &d.log_words[MEMBER_INVALID]);
-    const uint32_t rc = zel_map_datatree_add_path_flagged(ctx, out, d.target, YMAP_OC_RIB_BGP_NS,
-                                                          node->value, nullptr, nullptr, d.multi, 0);
+    const uint32_t rc = zel_map_datatree_add_path_flagged(ctx, out, d.target, d.ns, node->value,
+                                                          nullptr, nullptr, d.multi, 0);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[MEMBER_END]);
     return rc;
 }
@@ -104,12 +104,14 @@ uint32_t map_leaf_list_member(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 #define MEMBER_DESCS(x, rib)                                                            \
     constinit ymap_log_words<YMAP_LEAF_LP_COUNT> lw_community_##x;                      \
     constinit ymap_log_words<YMAP_LEAF_LP_COUNT> lw_extcommunity_##x;                   \
-    constexpr ymap_vo_handler_desc d_community_##x{                                     \
+    constexpr ymap_handler_desc d_community_##x{                                        \
         VO_PREFIX "leaf_lvl" #x "_ocbgp_community_objects",                             \
-        rib "/routes/route/attributes/community", 1, lw_community_##x.w};               \
-    constexpr ymap_vo_handler_desc d_extcommunity_##x{                                  \
+        rib "/routes/route/attributes/community", YMAP_OC_RIB_BGP_NS, 1,                \
+        lw_community_##x.w};                                                            \
+    constexpr ymap_handler_desc d_extcommunity_##x{                                     \
         VO_PREFIX "leaf_lvl" #x "_ocbgp_extcommunity_objects",                          \
-        rib "/routes/route/ext-attributes/ext-community", 1, lw_extcommunity_##x.w};
+        rib "/routes/route/ext-attributes/ext-community", YMAP_OC_RIB_BGP_NS, 1,        \
+        lw_extcommunity_##x.w};
 VO_ROUTE_LEVELS(MEMBER_DESCS)
 #undef MEMBER_DESCS
 

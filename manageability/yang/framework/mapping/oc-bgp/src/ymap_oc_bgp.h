@@ -96,34 +96,99 @@ struct ymap_log_words {
     }
 };
 
-// ---- native-to-OpenConfig handlers ---------------------------------------
+// ---- request kinds ------------------------------------------------------
 
-// One generated handler (or default handler) of the native-to-OpenConfig
-// direction.  Its family is the routine its shim calls.
-struct ymap_vo_handler_desc {
+inline uint32_t ymap_request_kind(const zel_map_ctx *ctx) {
+    return ctx->request->req_info->request_kind;
+}
+
+// The kinds of a plain request: their values are mapped and their subtree
+// filter is kept.
+inline bool ymap_plain_request(uint32_t kind) {
+    return kind == ZEL_REQUEST_KIND_0 || kind == ZEL_REQUEST_KIND_10;
+}
+
+// ---- both walks ---------------------------------------------------------
+
+// The node's child array and count, none without ZEL_NODE_HAS_CHILDREN;
+// false, after "Failed to get subtrees!" and "End", for a count without an
+// array.
+bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
+                      zel_map_node **children, uint32_t *count, uint32_t *failed_word,
+                      uint32_t *failed_end_word);
+
+// ---- handlers of both directions ------------------------------------------
+
+// Handler signatures, as the walks call them.
+typedef uint32_t (*ymap_cont_fn)(zel_map_ctx *, zel_map_node *, uint32_t, zel_datatree *);
+typedef uint32_t (*ymap_node_fn)(zel_map_ctx *, zel_map_node *, zel_datatree *);
+
+// One generated handler (or default handler).  Its family is the routine its
+// shim calls.
+struct ymap_handler_desc {
     const char *trace_name; // strong name, or the default handler's own name
-    const char *target;     // OpenConfig path; null when the node has none
+    const char *target;     // path in the other model; null when the node has none
+    const char *ns;         // the other model's namespace, for the add
     uint32_t multi;         // add's multi: 1 for list entries and leaf-list members
     uint32_t *log_words;    // one per log point of the family
 };
 
 // Log point slots of each family, in the order they stand in the routine.
-enum : uint32_t { YMAP_CONT_LP_COUNT = 5, YMAP_LEAF_LP_COUNT = 3, YMAP_DEFAULT_LP_COUNT = 1 };
+enum : uint32_t {
+    YMAP_CONT_LP_COUNT = 5,    // Start, invalid, No subtrees, No mapping, End
+    YMAP_LEAF_LP_COUNT = 3,    // Start, invalid, End
+    YMAP_END_LP_COUNT = 1,     // End
+    YMAP_OV_WHEN_LP_COUNT = 6, // the container's, and the End after a failed check
+    YMAP_OV_NHOP_LP_COUNT = 2, // invalid, End
+};
 
-uint32_t ymap_vo_container_handler(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
-                                   zel_datatree *out, const ymap_vo_handler_desc &d);
-uint32_t ymap_vo_list_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                              const ymap_vo_handler_desc &d);
-// Value leaf and leaf-list value handlers (d.multi tells them apart).
+// The target when handed no children, else nothing.
+uint32_t ymap_container_handler(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
+                                zel_datatree *out, const ymap_handler_desc &d);
+// The target list entry, tied to its node when that is being deleted.
+uint32_t ymap_list_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                           const ymap_handler_desc &d);
+// Checks its arguments, adds nothing and answers 0.
+uint32_t ymap_accept_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                             const ymap_handler_desc &d);
+// Checks nothing, adds nothing and answers 0.
+uint32_t ymap_end_only_handler(zel_map_ctx *ctx, const ymap_handler_desc &d);
+
+// Native-to-OpenConfig value leaf and leaf-list value handlers (d.multi
+// tells them apart).
 uint32_t ymap_vo_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                              const ymap_vo_handler_desc &d);
-uint32_t ymap_vo_unmapped_leaf_handler(zel_map_ctx *ctx, zel_map_node *node,
-                                       zel_datatree *out, const ymap_vo_handler_desc &d);
-uint32_t ymap_vo_default_handler(zel_map_ctx *ctx, const ymap_vo_handler_desc &d);
+                              const ymap_handler_desc &d);
 
-// Handler signatures, as the walk calls them.
-typedef uint32_t (*ymap_vo_cont_fn)(zel_map_ctx *, zel_map_node *, uint32_t, zel_datatree *);
-typedef uint32_t (*ymap_vo_node_fn)(zel_map_ctx *, zel_map_node *, zel_datatree *);
+// OpenConfig-to-native leaf and leaf-list handlers: the value for request
+// kinds 0 and 10 only.
+uint32_t ymap_ov_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                              const ymap_handler_desc &d);
+// Checks its arguments, adds nothing and answers YMAP_RC_NO_MAPPING.
+uint32_t ymap_ov_unmapped_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                       const ymap_handler_desc &d);
+
+typedef uint32_t (*ymap_ov_when_fn)(zel_map_ctx *, zel_map_node *);
+
+// An AFI container: its `when` check first, then the container rule.
+struct ymap_ov_when_desc {
+    const char *trace_name;
+    const char *target;
+    ymap_ov_when_fn when;
+    uint32_t *log_words; // YMAP_OV_WHEN_LP_COUNT
+};
+
+uint32_t ymap_ov_when_container_handler(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
+                                        zel_datatree *out, const ymap_ov_when_desc &d);
+
+// A leaf whose hand-written mapping picks the target.
+struct ymap_ov_mapping_desc {
+    const char *trace_name;
+    ymap_node_fn mapping;
+    uint32_t *log_words; // YMAP_LEAF_LP_COUNT
+};
+
+uint32_t ymap_ov_mapping_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                      const ymap_ov_mapping_desc &d);
 
 // Generated AFI container handlers the hand-written overrides wrap.
 extern "C" {
@@ -153,14 +218,14 @@ struct ymap_vo_children {
 
 struct ymap_vo_container_desc {
     const char *trace_name;
-    ymap_vo_cont_fn handler;
+    ymap_cont_fn handler;
     ymap_vo_children children;
     uint32_t *log_words;    // YMAP_CONT_PARSE_LP_COUNT
 };
 
 struct ymap_vo_list_desc {
     const char *trace_name;
-    ymap_vo_node_fn handler;
+    ymap_node_fn handler;
     const char *list_path;  // absolute native path, announced to the host
     ymap_vo_children children;
     uint32_t *log_words;    // YMAP_LIST_PARSE_LP_COUNT
@@ -168,7 +233,7 @@ struct ymap_vo_list_desc {
 
 struct ymap_vo_leaf_desc {
     const char *trace_name;
-    ymap_vo_node_fn handler;
+    ymap_node_fn handler;
     uint32_t *log_words;    // YMAP_LEAF_LP_COUNT
 };
 
@@ -203,5 +268,103 @@ struct oc_bgp_nhop_entry {
 
 static_assert(sizeof(YMAP_NATIVE_NS) <= sizeof(oc_bgp_nhop_entry::ns),
               "native namespace must fit a next-hop entry");
+
+// A route level's wrapper of oc_bgp_nhop_map: (ctx, path entries, table).
+typedef uint32_t (*ymap_ov_nhop_wrapper_fn)(zel_map_ctx *, uint32_t, oc_bgp_nhop_entry *);
+
+// The longest next-hop path table: two path entries and the terminator.
+enum : uint32_t { YMAP_NHOP_TABLE_MAX = 3 };
+
+// A next-hop handler: its route level's table template, which it copies
+// per call, and the wrapper that enables entries of the copy.
+struct ymap_ov_nhop_desc {
+    const char *trace_name;
+    const oc_bgp_nhop_entry *table; // the template, terminator included
+    uint32_t table_size;            // entries of the template
+    uint32_t paths;                 // path entries, the ones added when enabled
+    ymap_ov_nhop_wrapper_fn wrapper;
+    uint32_t *log_words; // YMAP_OV_NHOP_LP_COUNT
+};
+
+uint32_t ymap_ov_nexthop_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_ov_nhop_desc &d);
+
+// ---- OpenConfig-to-native walk -------------------------------------------
+
+// A leaf parse function: its handler, called by the weak name.
+struct ymap_ov_leaf_desc {
+    const char *trace_name;
+    ymap_node_fn handler;
+    uint32_t *log_words; // YMAP_LEAF_LP_COUNT
+};
+
+// One routine per marking rule of the leaf.
+uint32_t ymap_ov_parse_plain_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_leaf_desc &d);
+uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                const ymap_ov_leaf_desc &d);
+uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_ov_leaf_desc &d);
+
+// One schema child of a container or list entry, in test order.
+struct ymap_ov_schema_child {
+    const char *tag;
+    ymap_node_fn parse;
+};
+
+// What a container or list entry walks its children with.  A keyed list's
+// key leaf is its first schema child.
+struct ymap_ov_children {
+    const ymap_ov_schema_child *schema;
+    uint32_t count;
+    ymap_node_fn hook; // takes a foreign child, and the node after each expansion
+};
+
+enum : uint32_t {
+    YMAP_OV_CONT_PARSE_LP_COUNT = 7,
+    YMAP_OV_ROUTE_LIST_LP_COUNT = 9,
+    YMAP_OV_KEYED_LIST_LP_COUNT = 11, // the route list's, and the leafref check's two
+};
+
+struct ymap_ov_container_desc {
+    const char *trace_name;
+    ymap_cont_fn handler;
+    ymap_ov_children children;
+    uint32_t *log_words; // YMAP_OV_CONT_PARSE_LP_COUNT
+};
+
+struct ymap_ov_list_desc {
+    const char *trace_name;
+    ymap_node_fn handler;
+    const char *list_path; // absolute OpenConfig path, announced to the host
+    ymap_ov_children children;
+    uint32_t *log_words; // YMAP_OV_ROUTE_LIST_LP_COUNT or YMAP_OV_KEYED_LIST_LP_COUNT
+};
+
+struct ymap_ov_hook_desc {
+    const char *trace_name; // the hook's strong name
+    uint32_t *log_words;    // YMAP_LEAF_LP_COUNT
+};
+
+uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_ov_container_desc &d);
+// A list whose entries the walk takes as they come: the route lists.
+uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_list_desc &d);
+// A list whose key leaf the walk checks, marks and adds.
+uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_list_desc &d);
+uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                              const ymap_ov_hook_desc &d);
+
+// Every internal parse function of the walk by its trace name, for white-box
+// tests that link the library as a static archive.
+struct ymap_ov_parse_entry {
+    const char *name;
+    ymap_node_fn fn;
+    const char *family; // container, route-list, keyed-list, or the leaf's marking rule
+};
+extern const ymap_ov_parse_entry ymap_ov_parse_index[];
+extern const std::size_t ymap_ov_parse_index_size;
 
 #endif // YMAP_OC_BGP_H

@@ -17,7 +17,7 @@ enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
 static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_LIST_PARSE_LP_COUNT);
 
 bool request_kind_is_10(const zel_map_ctx *ctx) {
-    return ctx->request->req_info->request_kind == ZEL_REQUEST_KIND_10;
+    return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10;
 }
 
 // The child loop of containers and list entries: each child to the schema
@@ -50,24 +50,6 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
     return rc;
 }
 
-// The node's child array and count; false, after "Failed to get subtrees!"
-// and "End", for a count without an array.
-bool children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
-                 zel_map_node **children, uint32_t *count, uint32_t *failed_word,
-                 uint32_t *failed_end_word) {
-    *children = nullptr;
-    *count = 0;
-    if ((node->node_flags & ZEL_NODE_HAS_CHILDREN) == 0)
-        return true;
-    *children = node->children;
-    *count = node->child_count;
-    if (*count == 0 || *children != nullptr)
-        return true;
-    YMAP_LOG(ctx, trace_name, failed_subtrees, failed_word);
-    YMAP_LOG(ctx, trace_name, end, failed_end_word);
-    return false;
-}
-
 } // namespace
 
 uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
@@ -76,7 +58,7 @@ uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datat
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;
     uint32_t count;
-    if (!children_of(ctx, d.trace_name, node, &children, &count, &lw[CONT_FAILED],
+    if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &lw[CONT_FAILED],
                      &lw[CONT_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
@@ -95,7 +77,7 @@ uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_data
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     zel_map_node *children;
     uint32_t count;
-    if (!children_of(ctx, d.trace_name, node, &children, &count, &lw[LIST_FAILED],
+    if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &lw[LIST_FAILED],
                      &lw[LIST_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
     if (count == 0)

@@ -1,0 +1,532 @@
+// Parse-function families of the OpenConfig-to-native walk.  Every generated
+// parse function is a one-line call of one of these with its own descriptor.
+#include "ymap_oc_bgp.h"
+
+namespace {
+
+enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
+static_assert(LEAF_END + 1 == YMAP_LEAF_LP_COUNT);
+
+bool keeps_filter(const zel_map_request *rq) { return ymap_plain_request(rq->req_info->request_kind); }
+
+void mark_mapped(zel_map_node *node, int32_t kind) {
+    node->mapped_kind = kind;
+    node->map_flags |= ZEL_NODE_MAPPED;
+}
+
+// ---- marking rules of the leaves ----------------------------------------------
+
+// A list key is neither a selection nor a content match of the filter.
+void mark_key(zel_map_request *, zel_map_node *node) { mark_mapped(node, ZEL_MAPPED_LEAF); }
+
+void mark_leaf_list(zel_map_request *, zel_map_node *node) {
+    mark_mapped(node, ZEL_MAPPED_LEAF_LIST);
+}
+
+// A leaf with a value is a content match, one without a selection; the flag
+// decides, not the value pointer.
+void mark_plain(zel_map_request *rq, zel_map_node *node) {
+    mark_mapped(node, ZEL_MAPPED_LEAF);
+    if (!keeps_filter(rq))
+        return;
+    if ((node->node_flags & ZEL_NODE_HAS_VALUE) != 0) {
+        node->mapped_kind = ZEL_MAPPED_CONTENT_MATCH;
+        rq->filter_state |= ZEL_FILTER_CONTENT_MATCH_SEEN | ZEL_FILTER_HAS_CONTENT_MATCH;
+    } else {
+        rq->filter_state |= ZEL_FILTER_SELECTION_SEEN;
+    }
+}
+
+// The handler, then the marks, whatever the handler answered: not in an
+// expansion (the node is an ancestor's) nor while a list entry is deleted.
+template <void (*Mark)(zel_map_request *, zel_map_node *)>
+uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                    const ymap_ov_leaf_desc &d) {
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
+    const uint32_t rc = d.handler(ctx, node, out);
+    zel_map_request *rq = ctx->request;
+    if (rq->expanding != 1 && rq->list_delete_mode == 0)
+        Mark(rq, node);
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
+    return rc;
+}
+
+} // namespace
+
+uint32_t ymap_ov_parse_plain_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_leaf_desc &d) {
+    return parse_leaf<mark_plain>(ctx, node, out, d);
+}
+
+uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                const ymap_ov_leaf_desc &d) {
+    return parse_leaf<mark_key>(ctx, node, out, d);
+}
+
+uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_ov_leaf_desc &d) {
+    return parse_leaf<mark_leaf_list>(ctx, node, out, d);
+}
+
+// ---- the container and list walk -----------------------------------------------
+
+namespace {
+
+enum : uint32_t {
+    CONT_START, CONT_INVALID, CONT_FAILED, CONT_FAILED_END, CONT_TAG_NA, CONT_UNSUPPORTED, CONT_END,
+};
+enum : uint32_t {
+    LIST_START, LIST_INVALID, LIST_FAILED, LIST_FAILED_END, LIST_NO_KEYS, LIST_NO_KEYS_END,
+    LIST_TAG_NA, LIST_UNSUPPORTED, LIST_END, LIST_LEAFREF, LIST_LEAFREF_END,
+};
+enum : uint32_t { HOOK_START, HOOK_INVALID, HOOK_END };
+static_assert(CONT_END + 1 == YMAP_OV_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_OV_ROUTE_LIST_LP_COUNT &&
+              LIST_LEAFREF_END + 1 == YMAP_OV_KEYED_LIST_LP_COUNT && HOOK_END + 1 == YMAP_LEAF_LP_COUNT);
+
+// Keeps ZEL_FILTER_HAS_CONTENT_MATCH and clears the three low bits.
+constexpr uint32_t kFilterMask = 0x11111110u;
+
+bool is_kind_10(const zel_map_request *rq) { return rq->req_info->request_kind == ZEL_REQUEST_KIND_10; }
+
+void set_operation(zel_map_node *node, int32_t op) {
+    node->operation = op;
+    node->node_flags |= ZEL_NODE_HAS_OPERATION;
+}
+
+void show_children(zel_map_node *node, zel_map_node *children, uint32_t count) {
+    node->children = children;
+    node->child_count = count;
+    node->node_flags |= ZEL_NODE_HAS_CHILDREN;
+}
+
+void hide_children(zel_map_node *node) {
+    node->children = nullptr;
+    node->child_count = 0;
+    node->node_flags &= static_cast<uint8_t>(~ZEL_NODE_HAS_CHILDREN);
+}
+
+void mark_list_key(zel_map_node *key) {
+    key->is_list_key = 1;
+    key->node_flags2 |= ZEL_NODE2_LIST_KEY;
+}
+
+// What a keyed list learns of its entry; kept across passes and turns.
+struct key_notes {
+    const char *key;        // the key leaf's name
+    uint32_t count = 0;     // key children seen, or 1 once a key with a value was walked
+    bool valueless = false; // a key child without value
+    bool non_key = false;   // a child that is no key was walked
+    bool delete_handled = false;
+
+    bool named() const { return count != 0 && !non_key; }
+    bool by_values_only() const { return named() && !valueless; }
+};
+
+// The child loop: each child to the schema child its tag names (request kind
+// 10 only, whatever its namespace), else refused when of the walk's own
+// namespace, else to the hook.  The first pass of a list entry with
+// operation 1 names the entry by its key alone and skips every other child.
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count, zel_datatree *out,
+                       const char *trace_name, const ymap_ov_children &schema, uint32_t *tag_na_word,
+                       uint32_t *unsupported_word, bool list_entry, key_notes *keys) {
+    zel_map_request *rq = ctx->request;
+    for (uint32_t i = 0; i < count; i++) {
+        zel_map_node *child = &children[i];
+        if (child->tag == nullptr) {
+            YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
+            return YMAP_ERR_NO_SUBTREES;
+        }
+        const ymap_ov_schema_child *taken = nullptr;
+        if (is_kind_10(rq))
+            for (uint32_t s = 0; s < schema.count && taken == nullptr; s++)
+                if (zel_map_do_these_match(child->tag, schema.schema[s].tag))
+                    taken = &schema.schema[s];
+        const bool is_key = keys != nullptr && taken == &schema.schema[0];
+        if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
+            continue;
+        uint32_t rc;
+        if (taken != nullptr) {
+            rc = taken->parse(ctx, child, out);
+        } else if (zel_map_do_these_match(YMAP_OC_RIB_BGP_NS, child->ns)) {
+            YMAP_LOG(ctx, trace_name, unsupported_tag, unsupported_word);
+            rq->error_tag = zel_strdup(child->tag, YMAP_MEMTAG_MAP);
+            return YMAP_ERR_UNSUPPORTED_TAG;
+        } else {
+            rc = schema.hook(ctx, child, out);
+        }
+        if (keys != nullptr) {
+            if (is_key) {
+                if ((child->node_flags & ZEL_NODE_HAS_VALUE) != 0)
+                    keys->count = 1;
+                mark_list_key(child);
+            } else {
+                keys->non_key = true;
+            }
+        }
+        if (rc != YMAP_OK)
+            return rc;
+    }
+    return YMAP_OK;
+}
+
+// Sets `expanding` unless an enclosing call did; only the call that set it
+// clears it.
+bool begin_expanding(zel_map_request *rq) {
+    if (rq->expanding == 1)
+        return false;
+    rq->expanding = 1;
+    return true;
+}
+
+void end_expanding(zel_map_request *rq, bool own) {
+    if (own)
+        rq->expanding = 0;
+}
+
+// The schema children from `first` on (request kind 10 only), then the hook,
+// each with the node itself; their results are ignored.
+void expand(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_children &schema,
+            uint32_t first) {
+    if (is_kind_10(ctx->request))
+        for (uint32_t s = first; s < schema.count; s++)
+            (void)schema.schema[s].parse(ctx, node, out);
+    (void)schema.hook(ctx, node, out);
+}
+
+} // namespace
+
+uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_ov_container_desc &d) {
+    uint32_t *lw = d.log_words;
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
+    zel_map_node *children;
+    uint32_t count;
+    if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &lw[CONT_FAILED],
+                          &lw[CONT_FAILED_END]))
+        return YMAP_ERR_NO_SUBTREES;
+    zel_map_request *rq = ctx->request;
+    const uint32_t own_count = count;
+    if (rq->expanding != 1) {
+        zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
+        mark_mapped(node, ZEL_MAPPED_CONTAINER);
+        if (keeps_filter(rq))
+            rq->filter_state &= kFilterMask;
+    } else if ((rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) {
+        count = 0; // handed down by a select-all expansion: as if given without children
+    }
+
+    // Operation 1: first the node as deleted, without its children; then as
+    // given, with them.
+    const bool two_passes = node->operation == ZEL_OP_REPLACE;
+    const uint32_t second_count = count;
+    if (two_passes) {
+        set_operation(node, ZEL_OP_DELETE);
+        rq->replace_pass |= ZEL_REPLACE_FIRST_PASS;
+        hide_children(node);
+        count = 0;
+    }
+    uint32_t rc = YMAP_OK;
+    bool when_false = false;
+    for (int pass = 0; pass < (two_passes ? 2 : 1); pass++) {
+        if (rc == YMAP_OK) {
+            rc = d.handler(ctx, node, count, out);
+            when_false = when_false || rc == YMAP_ERR_WHEN_FALSE;
+            if (rc == YMAP_OK && count != 0)
+                rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[CONT_TAG_NA],
+                                   &lw[CONT_UNSUPPORTED], false, nullptr);
+        }
+        // Content matches without a selection among the children: all of it.
+        if ((rq->filter_state & (ZEL_FILTER_SELECTION_SEEN | ZEL_FILTER_CONTENT_MATCH_SEEN)) ==
+            ZEL_FILTER_CONTENT_MATCH_SEEN) {
+            rq->filter_state |= ZEL_FILTER_SELECT_ALL;
+            rq->filter_state &= ~ZEL_FILTER_CONTENT_MATCH_SEEN;
+        }
+        // Nothing exists below a false `when`.
+        if ((count == 0 || (rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) && keeps_filter(rq) &&
+            !when_false) {
+            const bool own = begin_expanding(rq);
+            const uint32_t select_all = rq->filter_state & ZEL_FILTER_SELECT_ALL;
+            expand(ctx, node, out, d.children, 0);
+            end_expanding(rq, own);
+            // An expansion inside another keeps the select-all it began with,
+            // so that the siblings after it are expanded whole too.
+            rq->filter_state = (rq->filter_state & kFilterMask) | (own ? 0 : select_all);
+        }
+        if (two_passes && pass == 0) {
+            set_operation(node, ZEL_OP_NONE);
+            rq->replace_pass = (rq->replace_pass | ZEL_REPLACE_SECOND_PASS) & ~ZEL_REPLACE_FIRST_PASS;
+            count = second_count;
+            show_children(node, children, own_count);
+        }
+    }
+    if (two_passes)
+        rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
+    if (rq->expanding != 1)
+        zel_map_remove_from_node_hierarchy(ctx, node);
+    YMAP_LOG(ctx, d.trace_name, end, &lw[CONT_END]);
+    return rc;
+}
+
+namespace {
+
+// Counts and marks the key children of an entry; for request kind 1 checks
+// each key's value as a leafref first.  Answers a failed check's result.
+uint32_t prescan_keys(zel_map_ctx *ctx, zel_map_node *node, zel_map_node *children, uint32_t count,
+                      const ymap_ov_list_desc &d, key_notes &keys) {
+    zel_map_request *rq = ctx->request;
+    for (uint32_t i = 0; i < count && rq->expanding != 1 && rq->list_delete_mode == 0; i++) {
+        zel_map_node *child = &children[i];
+        if (!zel_map_do_these_match(child->tag, keys.key)) {
+            keys.non_key = true;
+            continue;
+        }
+        keys.count++;
+        if (rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
+            const uint32_t rc = zel_map_check_oc_leafref(ctx, d.list_path, "config", child->tag, node);
+            if (rc != YMAP_OK) {
+                YMAP_LOG(ctx, d.trace_name, leafref_failed, &d.log_words[LIST_LEAFREF]);
+                return rc;
+            }
+        }
+        mark_list_key(child);
+        if ((child->node_flags & ZEL_NODE_HAS_VALUE) == 0)
+            keys.valueless = true;
+    }
+    return YMAP_OK;
+}
+
+// One call of a list parse function: its node, the record the host pushed
+// during the list handler, and the entry in hand.
+struct list_walk {
+    zel_map_ctx *ctx;
+    zel_map_request *rq;
+    zel_map_node *node;
+    zel_datatree *out;
+    const ymap_ov_list_desc &d;
+    key_notes *keys; // null: a route list
+    uint32_t rc = YMAP_OK;
+    zel_map_node *children = nullptr; // in hand: the node's, or the current entry's
+    uint32_t count = 0;
+    zel_itree_rec *record = nullptr;
+    uint32_t records = 0; // pushed by the host during our handler calls, popped at the close
+    bool list_delete = false;
+
+    void call_handler();
+    void walk_entries(bool first_pass);
+    void expand_by_keys(zel_map_node *target);
+    void add_key();
+};
+
+void list_walk::call_handler() {
+    const uint32_t depth = zel_map_util_itree_stack_size(ctx);
+    if (keys != nullptr && keys->named() && rq->list_delete_mode == 0 && zel_map_is_request_delete(node) != 0) {
+        // An entry deleted by its keys alone.
+        rq->list_delete_mode = 2;
+        rc = d.handler(ctx, node, out);
+        rq->list_delete_mode = 0;
+        keys->delete_handled = true;
+    } else {
+        // An entry given without children, deleted inside an expansion.
+        if (rq->expanding == 1 && count == 0 && rq->list_delete_mode == 0 &&
+            zel_map_is_request_delete(node) != 0) {
+            rq->list_delete_mode = 1;
+            list_delete = true;
+            if (keys != nullptr)
+                keys->delete_handled = true;
+        }
+        rc = d.handler(ctx, node, out);
+    }
+    const uint32_t grown = zel_map_util_itree_stack_size(ctx);
+    if (depth < grown) {
+        zel_itree_rec *top = nullptr;
+        zel_map_util_itree_stack_peak(ctx, &top);
+        record = top;
+        records += grown - depth;
+    }
+    if (rc == YMAP_OK)
+        ctx->list_operation = (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 ? node->operation : 0;
+}
+
+// The entry's own children are handed to the host as a record while its
+// non-key children and hook see the entry itself.
+void list_walk::expand_by_keys(zel_map_node *target) {
+    const bool own = begin_expanding(rq);
+    if (keys->delete_handled) {
+        rq->list_delete_mode = 1;
+        list_delete = true;
+    }
+    if (zel_map_is_request_delete(node) != 0)
+        set_operation(target, ZEL_OP_DELETE);
+    zel_map_node *saved = target->children;
+    const uint32_t saved_count = target->child_count;
+    zel_map_util_itree_stack_push(ctx, saved, saved_count, nullptr);
+    hide_children(target);
+    expand(ctx, target, out, d.children, 1);
+    end_expanding(rq, own);
+    if (list_delete) {
+        rq->list_delete_mode = 0;
+        list_delete = false;
+    }
+    show_children(target, saved, saved_count);
+    zel_map_util_itree_stack_pop(ctx);
+}
+
+// One turn per entry of the record taken, else one over the node's own
+// children.  A turn that starts after a failure does nothing; the first turn
+// of the first pass always reaches its tail expansion.
+void list_walk::walk_entries(bool first_turn_expands) {
+    uint32_t *lw = d.log_words;
+    const bool entries = record != nullptr && record->entries != nullptr && record->count != 0;
+    const uint32_t turns = entries ? record->count : 1;
+    for (uint32_t t = 0; t < turns; t++) {
+        const bool ok = rc == YMAP_OK;
+        if (!ok && !(t == 0 && first_turn_expands))
+            break;
+        zel_map_node *entry = nullptr;
+        bool pushed = false;
+        if (ok && entries) {
+            entry = &record->entries[t];
+            children = entry->children;
+            count = entry->child_count;
+            // The first entry stands in the node's place, already announced.
+            if (t > 0) {
+                zel_map_add_to_node_hierarchy(ctx, entry, ZEL_HIER_LIST);
+                rc = zel_map_update_current_list_node(ctx, d.list_path);
+                pushed = true;
+            }
+            if (record->callback != nullptr) {
+                if (zel_map_is_request_delete(node) != 0)
+                    set_operation(entry, ZEL_OP_DELETE);
+                (void)record->callback(ctx, entry, out, 0);
+            }
+        }
+        if (rc == YMAP_OK && count != 0) {
+            if (children == nullptr) {
+                YMAP_LOG(ctx, d.trace_name, failed_subtrees, &lw[LIST_FAILED]);
+                rc = YMAP_ERR_NO_SUBTREES;
+            } else {
+                rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[LIST_TAG_NA],
+                                   &lw[LIST_UNSUPPORTED], true, keys);
+            }
+        }
+        if (keys != nullptr && rc == YMAP_OK && keys->by_values_only() &&
+            (ymap_plain_request(rq->req_info->request_kind) || zel_map_is_request_delete(node) != 0))
+            expand_by_keys(entry != nullptr ? entry : node);
+        if (count == 0 && keeps_filter(rq)) {
+            const bool own = begin_expanding(rq);
+            expand(ctx, node, out, d.children, 0);
+            end_expanding(rq, own);
+            if (list_delete)
+                rq->list_delete_mode = 0;
+        }
+        if (pushed)
+            zel_map_remove_from_node_hierarchy(ctx, entry);
+    }
+}
+
+// Selecting non-key content without naming the key: the key leaf is added to
+// the entry, for the host to fill in.
+void list_walk::add_key() {
+    if (rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
+        return;
+    zel_map_node *added = nullptr;
+    rc = zel_map_datatree_add_path_flagged(ctx, node, keys->key, node->ns, nullptr, nullptr, &added, 0, 0);
+    if (added != nullptr)
+        mark_list_key(added);
+}
+
+uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
+                    key_notes *keys) {
+    uint32_t *lw = d.log_words;
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
+    list_walk w{ctx, ctx->request, node, out, d, keys};
+    zel_map_request *rq = w.rq;
+    if (!ymap_children_of(ctx, d.trace_name, node, &w.children, &w.count, &lw[LIST_FAILED],
+                          &lw[LIST_FAILED_END]))
+        return YMAP_ERR_NO_SUBTREES;
+    if (rq->expanding != 1 && w.count == 0 && rq->list_delete_mode == 0 &&
+        rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
+        YMAP_LOG(ctx, d.trace_name, no_keys, &lw[LIST_NO_KEYS]);
+        YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_NO_KEYS_END]);
+        return YMAP_ERR_NO_SUBTREES;
+    }
+    if (rq->expanding != 1) {
+        zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_LIST);
+        mark_mapped(node, ZEL_MAPPED_LIST_ENTRY);
+        if (keeps_filter(rq))
+            rq->filter_state &= kFilterMask;
+    } else if ((rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) {
+        w.count = 0; // handed down by a select-all expansion: as if given without children
+    }
+    w.rc = zel_map_update_current_list_node(ctx, d.list_path);
+    if (keys != nullptr && w.rc == YMAP_OK && w.count != 0) {
+        w.rc = prescan_keys(ctx, node, w.children, w.count, d, *keys);
+        if (w.rc != YMAP_OK) {
+            zel_map_remove_from_node_hierarchy(ctx, node);
+            YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_LEAFREF_END]);
+            return w.rc;
+        }
+    }
+
+    // Operation 1: first the entry as deleted, named by its keys; then as
+    // given.  The children stay in place: the first pass's loop skips them.
+    const bool two_passes = node->operation == ZEL_OP_REPLACE;
+    if (two_passes) {
+        set_operation(node, ZEL_OP_DELETE);
+        rq->replace_pass |= ZEL_REPLACE_FIRST_PASS;
+        if (keys != nullptr)
+            keys->valueless = keys->non_key = false;
+    }
+    for (int pass = 0; pass < (two_passes ? 2 : 1); pass++) {
+        const bool ok = w.rc == YMAP_OK;
+        if (ok)
+            w.call_handler();
+        w.walk_entries(pass == 0 || ok);
+        if (keys != nullptr)
+            w.add_key();
+        if (two_passes) {
+            set_operation(node, ZEL_OP_NONE);
+            rq->replace_pass &= ~ZEL_REPLACE_FIRST_PASS;
+        }
+        if (w.list_delete) {
+            rq->list_delete_mode = 0;
+            w.list_delete = false;
+        }
+    }
+    if (two_passes)
+        rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
+    for (; w.records > 0; w.records--)
+        zel_map_util_itree_stack_pop(ctx);
+    if (rq->expanding != 1)
+        zel_map_remove_from_node_hierarchy(ctx, node);
+    YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_END]);
+    return w.rc;
+}
+
+} // namespace
+
+uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_list_desc &d) {
+    return parse_list(ctx, node, out, d, nullptr);
+}
+
+uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_list_desc &d) {
+    key_notes keys{d.children.schema[0].tag};
+    return parse_list(ctx, node, out, d, &keys);
+}
+
+uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                              const ymap_ov_hook_desc &d) {
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[HOOK_START],
+                              &d.log_words[HOOK_INVALID]);
+    uint32_t rc = YMAP_OK;
+    // Foreign data may be read through this mapping, not created.
+    if (zel_map_is_request_add(node) != 0) {
+        ctx->request->error_tag = zel_strdup(node->tag, YMAP_MEMTAG_MAP);
+        rc = YMAP_ERR_AUGMENT_ADD;
+    }
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[HOOK_END]);
+    return rc;
+}

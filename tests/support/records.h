@@ -1,0 +1,32 @@
+// What a test reads back from the recording host, in the forms the tables
+// of expected calls and log texts are written in.
+#ifndef OCBGP_TEST_RECORDS_H
+#define OCBGP_TEST_RECORDS_H
+
+#include <string>
+#include <vector>
+
+#include "zel_host.h"
+
+namespace ocbgp_test {
+
+// The texts of the filtered log, without their "TRC: ZEL: ctx=%p," head.
+inline std::vector<std::string> log_texts(const zel::Host &host) {
+    std::vector<std::string> texts;
+    for (const auto &l : host.logs())
+        texts.push_back(l.text.substr(l.text.find(',') + 1));
+    return texts;
+}
+
+// The recorded add calls, in call order.
+inline std::vector<std::string> adds_of(const zel::Host &host) {
+    std::vector<std::string> adds;
+    for (const auto &c : host.calls())
+        if (c.starts_with("add "))
+            adds.push_back(c);
+    return adds;
+}
+
+} // namespace ocbgp_test
+
+#endif
