@@ -28,21 +28,18 @@ constexpr NativeNode kNativeNodes[] = {
 
 static_assert(std::ranges::is_sorted(kNativeNodes, {}, &NativeNode::path), "binary search needs sorted paths");
 
-enum class Value { never, optional, required };
-
 // What a node of each kind looks like in an output tree, by NativeKind.
 struct Shape {
     const char *name;
     bool multi; // added with multi 1
-    Value value;
-    bool children;
+    bool inner; // holds children, never a value
 };
 
 constexpr Shape kShapes[] = {
-    {"container", false, Value::never, true},
-    {"list entry", true, Value::never, true},
-    {"leaf", false, Value::optional, false},
-    {"leaf-list value", true, Value::required, false},
+    {"container", false, true},
+    {"list entry", true, true},
+    {"leaf", false, false},
+    {"leaf-list value", true, false},
 };
 
 const Shape &shape_of(NativeKind kind) { return kShapes[static_cast<std::size_t>(kind)]; }
@@ -69,17 +66,30 @@ class NativePrinter {
                 path += "[" + std::to_string(++index[c->tag]) + "]";
             const Shape &shape = checked_shape(*c, schema_path, path);
             const std::string name = qualifier + c->tag;
-            if (!shape.multi && obj.contains(name))
+            const bool seen = obj.contains(name);
+            if (seen && !shape.multi)
                 throw NativeTreeError(path, "given twice");
             Json &slot = obj[name];
-            Json value = shape.children ? Json::object() : leaf_value(*c, path);
-            if (shape.children)
+            Json value = shape.inner ? Json::object() : leaf_value(*c, path);
+            if (shape.inner)
                 members(value, *c, schema_path, path, "");
             if (!shape.multi)
                 slot = std::move(value);
-            else
+            else if (shape.inner)
                 slot.push_back(std::move(value)); // a null slot becomes an array
+            else
+                leaf_list_value(slot, seen, std::move(value), path);
         }
+    }
+
+    // A leaf-list is selected by values added without one (null, as a leaf
+    // without value prints) or given by its values (an array of them).
+    static void leaf_list_value(Json &slot, bool seen, Json value, const std::string &path) {
+        if (seen && slot.is_null() != value.is_null())
+            throw NativeTreeError(path, "a leaf-list is given by its values or selected by values added without "
+                                        "one, not both");
+        if (!value.is_null())
+            slot.push_back(std::move(value));
     }
 
     const Shape &checked_shape(const OutNode &n, const std::string &schema_path, const std::string &path) const {
@@ -92,11 +102,9 @@ class NativePrinter {
         const std::string a = std::string("a ") + shape.name;
         if (n.multi != shape.multi)
             throw NativeTreeError(path, a + (shape.multi ? " is added as multi" : " is not added as multi"));
-        if (n.has_value && shape.value == Value::never)
+        if (n.has_value && shape.inner)
             throw NativeTreeError(path, a + " takes no value, got \"" + n.value + "\"");
-        if (!n.has_value && shape.value == Value::required)
-            throw NativeTreeError(path, a + " is added with a value");
-        if (!n.children.empty() && !shape.children)
+        if (!n.children.empty() && !shape.inner)
             throw NativeTreeError(path, a + " has no children");
         return shape;
     }
@@ -117,6 +125,18 @@ class NativePrinter {
 };
 
 } // namespace
+
+std::size_t native_multi_instance(std::string_view path) {
+    std::size_t instance = path.size();
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::size_t step_end = std::min(end, path.size());
+        const auto kind = native_kind(path.substr(0, step_end));
+        if (kind == NativeKind::list || kind == NativeKind::leaf_list)
+            instance = step_end;
+        if (end == std::string_view::npos)
+            return instance;
+    }
+}
 
 std::optional<NativeKind> native_kind(std::string_view schema_path) {
     const auto it = std::ranges::lower_bound(kNativeNodes, schema_path, {}, &NativeNode::path);

@@ -1,5 +1,6 @@
 // zel::Host: the stand-in framework's state and the behaviour of each call.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -182,15 +183,23 @@ OutNode *Host::add_target(void *parent, const char *path, bool multi) {
         }
         at = detached;
     }
+    // A multi add makes anew the first step that reaches instance_end.
+    const std::size_t length = strlen(path);
+    std::size_t instance_end = SIZE_MAX; // no step
+    if (multi)
+        instance_end = parent == out_ && multi_instance ? multi_instance({path, length}) : length;
     const char *seg = path;
     while (*seg == '/')
         seg++;
     while (*seg != '\0') {
         const char *end = strchr(seg, '/');
         const std::string tag(seg, end ? end - seg : strlen(seg));
-        const bool last = end == nullptr;
+        const auto step_end = static_cast<std::size_t>((end ? end : path + length) - path);
+        const bool fresh = step_end >= instance_end;
+        if (fresh)
+            instance_end = SIZE_MAX;
         OutNode *found = nullptr;
-        if (!(last && multi))
+        if (!fresh)
             for (auto it = at->children.rbegin(); it != at->children.rend(); ++it)
                 if ((*it)->tag == tag) {
                     found = *it;
@@ -198,10 +207,10 @@ OutNode *Host::add_target(void *parent, const char *path, bool multi) {
                 }
         if (found == nullptr) {
             found = new_node(at, tag);
-            found->multi = last && multi;
+            found->multi = fresh;
         }
         at = found;
-        if (last)
+        if (end == nullptr)
             break;
         seg = end + 1;
     }

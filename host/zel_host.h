@@ -156,6 +156,12 @@ class Host {
     void clear_records();
 
     // Output tree.
+    // The length of the prefix of an absolute add path that names the node a
+    // multi add makes a new instance of: the innermost list or leaf-list on
+    // the path, which only the schema knows (a runner that has it sets
+    // this).  Unset, or for adds below input nodes, the last step: right
+    // wherever an entry is added by its own path.
+    std::function<std::size_t(std::string_view path)> multi_instance;
     const OutNode &out_root() const { return *root_; }
     // Every node of the output tree as "path[=value]" lines, pre-order; list
     // entries are numbered "path[1]", "path[2]" under their parent.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "native_json.h"
 #include "ymap_oc_bgp.h"
 
@@ -21,8 +23,12 @@ struct Add {
 #define LOC_RIB "/oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib"
 #define ROUTE LOC_RIB "/routes/route"
 
-std::string print(const std::vector<Add> &adds) {
+// schema_instances: multi adds make the innermost list or leaf-list of their
+// path anew, as the runner has it; else their last step.
+std::string print(const std::vector<Add> &adds, bool schema_instances = false) {
     zel::Host host;
+    if (schema_instances)
+        host.multi_instance = zel::native_multi_instance;
     for (const Add &a : adds)
         EXPECT_EQ(zel_map_datatree_add_path_flagged(host.ctx(), host.out(), a.path, a.ns, a.value, nullptr, nullptr,
                                                     a.multi, 0),
@@ -88,6 +94,29 @@ TEST(NativePrint, EachKindTakesItsShapeInInsertionOrder) {
 )");
 }
 
+// The first route entry of a printed document, the layout checked above.
+nlohmann::ordered_json first_route(const std::string &text) {
+    return nlohmann::ordered_json::parse(text)["Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp"]["bgp-rib"]["afi-safi-table"]
+                                              ["ipv4-unicast"]["loc-rib"]["routes"]["route"][0];
+}
+
+// A request as the OpenConfig-to-native walk makes it: list entries made by
+// adds of their leaves, leaf-lists selected by a value-less add.
+TEST(NativePrint, SelectionsAndEntriesMadeByTheirLeaves) {
+    const std::string text = print(
+        {
+            {ROUTE, nullptr, 1},
+            {ROUTE "/route-attr-list/community/objects", "65000:1", 1},
+            {ROUTE "/route-attr-list/community/objects", nullptr, 1},
+            {ROUTE "/ext-attributes-list/cluster", nullptr, 1},
+            {ROUTE "/ext-attributes-list/cluster", nullptr, 1},
+        },
+        true);
+    EXPECT_EQ(first_route(text), nlohmann::ordered_json::parse(R"({
+        "route-attr-list": {"community": [{"objects": "65000:1"}, {"objects": null}]},
+        "ext-attributes-list": {"cluster": null}})"));
+}
+
 TEST(NativePrint, AnEmptyTreeIsAnEmptyDocument) { EXPECT_EQ(print({}), "{}\n"); }
 
 // JSON escapes for quote, backslash and control characters; other UTF-8 as is.
@@ -119,8 +148,16 @@ const ErrorCase kErrors[] = {
      LOC_RIB "/num-routes/num-routes: a leaf has no children"},
     {"LeafListValueNotMulti", {{ROUTE, nullptr, 1}, {ROUTE "/ext-attributes-list/cluster", "192.0.2.1"}},
      ROUTE "[1]/ext-attributes-list/cluster: a leaf-list value is added as multi"},
-    {"LeafListValueWithoutValue", {{ROUTE, nullptr, 1}, {ROUTE "/ext-attributes-list/cluster", nullptr, 1}},
-     ROUTE "[1]/ext-attributes-list/cluster[1]: a leaf-list value is added with a value"},
+    {"LeafListSelectedAndGivenByValues",
+     {{ROUTE, nullptr, 1}, {ROUTE "/ext-attributes-list/cluster", "192.0.2.1", 1},
+      {ROUTE "/ext-attributes-list/cluster", nullptr, 1}},
+     ROUTE "[1]/ext-attributes-list/cluster[2]: a leaf-list is given by its values or selected by values added "
+           "without one, not both"},
+    {"LeafListGivenByValuesAfterItsSelection",
+     {{ROUTE, nullptr, 1}, {ROUTE "/ext-attributes-list/cluster", nullptr, 1},
+      {ROUTE "/ext-attributes-list/cluster", "192.0.2.1", 1}},
+     ROUTE "[1]/ext-attributes-list/cluster[2]: a leaf-list is given by its values or selected by values added "
+           "without one, not both"},
     {"ValueNotUtf8", {{LOC_RIB "/num-routes/num-routes", "\xff"}},
      LOC_RIB "/num-routes/num-routes: the value is no UTF-8"},
 };
@@ -165,6 +202,22 @@ TEST(NativeKind, KnowsTheNativeSchemaOnly) {
               NativeKind::leaf);
     for (const char *none : {"", "/", "oc-bgp", "/oc-bgp/", "/oc-bgp/bgp-ri", "/bgp-rib", ROUTE "[1]"})
         EXPECT_EQ(zel::native_kind(none), std::nullopt) << none;
+}
+
+// The node a multi add makes anew: the innermost list or leaf-list.
+TEST(NativeKind, MultiInstanceIsTheInnermostListOrLeafList) {
+    const struct {
+        std::string path, instance;
+    } cases[] = {
+        {ROUTE, ROUTE},
+        {ROUTE "/route-attr-list/community/objects", ROUTE "/route-attr-list/community"},
+        {ROUTE "/ext-attributes-list/cluster", ROUTE "/ext-attributes-list/cluster"},
+        {ROUTE "/route-attr-list/med", ROUTE},
+        {LOC_RIB "/num-routes/num-routes", LOC_RIB "/num-routes/num-routes"}, // no list: the whole path
+        {"/elsewhere/x", "/elsewhere/x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.path.substr(0, zel::native_multi_instance(c.path)), c.instance) << c.path;
 }
 
 } // namespace
