@@ -6,9 +6,7 @@
 #include "runner.h"
 #include "ymap_oc_bgp.h"
 
-// Weak: a library without the OpenConfig-to-native direction still runs vo.
-extern "C" __attribute__((weak)) uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *,
-                                                                                      zel_datatree *);
+extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
 namespace ocbgp_map {
 
@@ -34,12 +32,10 @@ int run_ov(const Options &opt) {
         return EXIT_FAILED;
     zel_map_node &root = request->top()[0];
 
-    if (ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib == nullptr)
-        return fail("the mapping library has no OpenConfig-to-native entry point");
-
     zel::Host host(opt.kind);
     set_up_host(host, opt);
     host.set_request_tree(&root);
+    host.multi_instance = zel::native_multi_instance;
     if (opt.adds)
         host.script.on_add = [](const zel::AddCall &a) { fputs(add_line(a).c_str(), stdout); };
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
