@@ -17,6 +17,7 @@ extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, z
 namespace {
 
 using ocbgp_test::adds_of;
+using ocbgp_test::calls_of;
 using ocbgp_test::foreign;
 using ocbgp_test::log_texts;
 using ocbgp_test::Spec;
@@ -67,17 +68,6 @@ void expect_balanced(zel::Host &host) {
 std::string add(const std::string &path, const char *value = nullptr, int multi = 0, bool src = false) {
     return "add " + path + " ns=native value=" + (value ? value : "null") + " src=" + (src ? "1" : "0") +
            " out=0 multi=" + std::to_string(multi) + " flag=0";
-}
-
-std::vector<std::string> calls_of(const zel::Host &host, const std::vector<std::string> &prefixes) {
-    std::vector<std::string> out;
-    for (const auto &c : host.calls())
-        for (const auto &p : prefixes)
-            if (c.starts_with(p)) {
-                out.push_back(c);
-                break;
-            }
-    return out;
 }
 
 // The native adds of a whole route entry expanded at a route level, value
