@@ -222,8 +222,7 @@ void Host::note_add(void *parent, const char *path, const char *ns, const char *
                     uint32_t result) {
     AddCall call;
     call.parent = parent;
-    if (path != nullptr)
-        call.path = path;
+    call.path = str_or_null(path);
     if (ns != nullptr)
         call.ns = ns;
     if (value != nullptr)

@@ -35,11 +35,11 @@
 
 namespace zel {
 
-// One add of zel_map_datatree_add_path_flagged, as made; an unset string
-// was passed as null.
+// One add of zel_map_datatree_add_path_flagged, as made.  A null path is
+// kept as the text "null"; an unset ns or value was passed as null.
 struct AddCall {
     const void *parent = nullptr;
-    std::optional<std::string> path;
+    std::string path;
     std::optional<std::string> ns;
     std::optional<std::string> value;
     const zel_map_node *src_node = nullptr;

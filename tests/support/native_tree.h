@@ -1,5 +1,6 @@
-// Small native input trees for tests, written as nested initialiser lists
-// and laid out as the framework lays them: each node's children contiguous.
+// Small input trees for tests, native data or OpenConfig requests, written
+// as nested initialiser lists and laid out as the framework lays them: each
+// node's children contiguous.
 #ifndef OCBGP_TEST_NATIVE_TREE_H
 #define OCBGP_TEST_NATIVE_TREE_H
 
@@ -17,6 +18,8 @@ struct Spec {
     std::vector<Spec> kids = {};
     bool inner = false; // a container or list entry: ZEL_NODE_HAS_CHILDREN
     const char *ns = YMAP_NATIVE_NS;
+    int32_t operation = -1; // an edit operation (ZEL_NODE_HAS_OPERATION), or none
+    const char *value_ns = nullptr; // an identity's module
 };
 
 // A container or list entry.
@@ -41,6 +44,11 @@ class Tree {
         n.value = s.value;
         n.ns = s.ns;
         n.node_flags = s.value ? ZEL_NODE_HAS_VALUE : 0;
+        n.value_ns = s.value_ns;
+        if (s.operation >= 0) {
+            n.operation = s.operation;
+            n.node_flags |= ZEL_NODE_HAS_OPERATION;
+        }
         if (!s.inner)
             return;
         n.node_flags |= ZEL_NODE_HAS_CHILDREN;
@@ -54,6 +62,27 @@ class Tree {
     zel_map_node root_{};
     std::deque<std::vector<zel_map_node>> arrays_;
 };
+
+// OpenConfig request nodes: a container or list entry, a leaf with a value
+// (a content match), a leaf without (a selection).
+namespace req {
+inline Spec N(const char *tag, std::vector<Spec> kids = {}) {
+    return {tag, nullptr, std::move(kids), true, YMAP_OC_RIB_BGP_NS};
+}
+inline Spec V(const char *tag, const char *value) { return {tag, value, {}, false, YMAP_OC_RIB_BGP_NS}; }
+inline Spec S(const char *tag) { return {tag, nullptr, {}, false, YMAP_OC_RIB_BGP_NS}; }
+// An AFI-SAFI name: an identity of the BGP types module.
+inline Spec afi_safi_name(const char *name) {
+    Spec s = V("afi-safi-name", name);
+    s.value_ns = YMAP_OC_RIB_BGP_TYPES_NS;
+    return s;
+}
+} // namespace req
+
+inline Spec with_operation(Spec s, int32_t op) {
+    s.operation = op;
+    return s;
+}
 
 // A whole native tree holding `rib` (a RIB container spec) under the IPv4 or
 // IPv6 AFI container, as the Loc-RIB or as an Adj-RIB of one neighbor.

@@ -27,6 +27,18 @@ inline std::vector<std::string> adds_of(const zel::Host &host) {
     return adds;
 }
 
+// The recorded calls that start with one of the prefixes, in call order.
+inline std::vector<std::string> calls_of(const zel::Host &host, const std::vector<std::string> &prefixes) {
+    std::vector<std::string> out;
+    for (const auto &c : host.calls())
+        for (const auto &p : prefixes)
+            if (c.starts_with(p)) {
+                out.push_back(c);
+                break;
+            }
+    return out;
+}
+
 } // namespace ocbgp_test
 
 #endif

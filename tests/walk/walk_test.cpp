@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "native_tree.h"
+#include "records.h"
 #include "zel_host.h"
 
 extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
@@ -32,18 +33,6 @@ uint32_t map(zel::Host &host, Tree &tree) {
 
 Spec loc_rib_routes(std::vector<Spec> routes) {
     return in_afi("ipv4-unicast", C("loc-rib", {C("routes", std::move(routes))}));
-}
-
-// Lines of calls() that start with one of the prefixes.
-std::vector<std::string> calls_of(const zel::Host &host, std::vector<std::string> prefixes) {
-    std::vector<std::string> out;
-    for (const auto &c : host.calls())
-        for (const auto &p : prefixes)
-            if (c.starts_with(p)) {
-                out.push_back(c);
-                break;
-            }
-    return out;
 }
 
 // "function: text" of every trace line.

@@ -18,7 +18,7 @@ std::string json_or_null(const std::optional<std::string> &s) { return s ? json_
 
 // One --adds line: the add's arguments and its result.
 std::string add_line(const zel::AddCall &a) {
-    return "{\"path\": " + json_or_null(a.path) + ", \"ns\": " + json_or_null(a.ns) +
+    return "{\"path\": " + json_string(a.path) + ", \"ns\": " + json_or_null(a.ns) +
            ", \"value\": " + json_or_null(a.value) + ", \"src\": " + (a.src_node != nullptr ? "true" : "false") +
            ", \"multi\": " + std::to_string(a.multi) + ", \"flag\": " + std::to_string(a.add_flag) +
            ", \"rc\": " + std::to_string(a.result) + "}\n";
