@@ -49,11 +49,20 @@ class JsonError : public std::runtime_error {
 // - "ietf-netconf:operation" in "@" (for the object it stands in) or in
 //   "@member" (for a leaf, or per member of a leaf-list when an array) sets
 //   operation and ZEL_NODE_HAS_OPERATION.  Other annotations are ignored.
+//
+// The document is read as it is parsed, without a JSON tree in between, so
+// the cost stays linear in its size.  Refused while reading: objects and
+// arrays nested deeper than kMaxDepth, and U+0000 in a string or member
+// name (no YANG value or name holds it; a C string would end there).
 class JsonTree {
   public:
     // What the document holds: a data tree, or a request (a subtree filter:
     // selection nodes, content-match values, edit operations).
     enum class Mode { data_tree, request };
+
+    // The deepest node of either model is 16 objects and arrays down; the
+    // rest is margin for foreign subtrees and annotations.
+    static constexpr std::size_t kMaxDepth = 64;
 
     // Throws JsonError.
     explicit JsonTree(std::string_view text, Mode mode = Mode::data_tree);
@@ -68,8 +77,13 @@ class JsonTree {
 
   private:
     friend class JsonReader;
+    // A NUL-terminated copy of s that lives as long as the tree.
+    const char *keep(std::string_view s);
+
     std::deque<std::vector<zel_map_node>> arrays_;
-    std::deque<std::string> strings_;
+    std::vector<std::unique_ptr<char[]>> text_blocks_; // keep()'s copies, in blocks that never move
+    char *text_free_ = nullptr;
+    std::size_t text_left_ = 0;
     std::vector<zel_map_node> *top_ = nullptr;
 };
 

@@ -84,10 +84,11 @@ const ReadCase kReadCases[] = {
       "  route ns=urn:ocbgp:module:m {0}", "  cluster ns=urn:ocbgp:module:m =x",
       "  cluster ns=urn:ocbgp:module:m =y", "  last ns=urn:ocbgp:module:m =9"}},
     {"ScalarsKeepTheirJsonText",
-     R"({"m:t": {"i": 42, "n": -7, "big": 18446744073709551615, "f": 1.5, "yes": true, "no": false,
-                 "s": " 0100 ", "empty": [null], "c": {}}})",
-     {"t ns=urn:ocbgp:module:m {9}", "  i ns=urn:ocbgp:module:m =42", "  n ns=urn:ocbgp:module:m =-7",
+     R"({"m:t": {"i": 42, "n": -7, "big": 18446744073709551615, "f": 1.5, "e": 2.50E+3, "yes": true,
+                 "no": false, "s": " 0100 ", "empty": [null], "c": {}}})",
+     {"t ns=urn:ocbgp:module:m {10}", "  i ns=urn:ocbgp:module:m =42", "  n ns=urn:ocbgp:module:m =-7",
       "  big ns=urn:ocbgp:module:m =18446744073709551615", "  f ns=urn:ocbgp:module:m =1.5",
+      "  e ns=urn:ocbgp:module:m =2.50E+3",
       "  yes ns=urn:ocbgp:module:m =true", "  no ns=urn:ocbgp:module:m =false",
       "  s ns=urn:ocbgp:module:m = 0100 ", "  empty ns=urn:ocbgp:module:m", "  c ns=urn:ocbgp:module:m {0}"}},
     {"OperationsOnObjectsEntriesLeavesAndLeafListMembers",
@@ -202,6 +203,24 @@ const ErrorCase kErrorCases[] = {
     {"AnnotationsNotAnObject", R"({"m:t": {"@": "delete"}})", "/m:t/@: annotations are a JSON object"},
     {"DocumentAnnotated", R"({"@": {"ietf-netconf:operation": "delete"}, "m:t": {}})",
      "/@: \"@\" of the document annotates no node"},
+    // A C string would end at U+0000: "64501" would stand for the whole value.
+    {"NulInAValue", R"({"m:t": {"as-path": "64501\u0000 64502"}})",
+     "/m:t/as-path: a string holds U+0000, which no YANG value or name can"},
+    {"NulInALeafListValue", R"({"m:t": {"l": ["a", "b\u0000"]}})",
+     "/m:t/l/1: a string holds U+0000, which no YANG value or name can"},
+    {"NulInAMemberName", R"({"m:t": {"a\u0000b": 1}})",
+     "/m:t: a member name holds U+0000, which no YANG value or name can"},
+    {"NulInAnAnnotation", R"({"m:t": {"@": {"ietf-netconf:operation": "delete\u0000"}}})",
+     "/m:t/@/ietf-netconf:operation: a string holds U+0000, which no YANG value or name can"},
+    {"NullBeforeAnotherValue", R"({"m:t": {"a": [null, 1]}})", "/m:t/a/0: null stands only alone, as [null]"},
+    {"NullBeforeANestedArray", R"({"m:t": {"a": [null, [1]]}})", "/m:t/a/0: null stands only alone, as [null]"},
+    {"MemberTwiceInAnAnnotation", R"({"m:t": {"@": {"a:x": 1, "a:x": 2}}})", "/m:t/@/a:x: member given twice"},
+    {"AnnotationTwice", R"({"m:t": {"@": {}, "@": {}}})", "/m:t/@: member given twice"},
+    {"DocumentAnArrayOfObjects", R"([{"m:t": {}}])", "a document is a JSON object"},
+    {"DocumentAScalar", R"("m:t")", "a document is a JSON object"},
+    {"TrailingText", R"({"m:t": {}} x)",
+     "malformed JSON: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
+     "last read: '\"m:t\": {}} x'; expected end of input"},
 };
 
 class ReadError : public testing::TestWithParam<ErrorCase> {};
@@ -219,6 +238,39 @@ TEST_P(ReadError, Message) {
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, ReadError, testing::ValuesIn(kErrorCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The deepest nodes of both models are 16 levels down: 64 is read, deeper
+// is refused as soon as it is reached, however deep the document goes on.
+TEST(Rfc7951Read, NestingDeeperThanTheLimitIsRefusedWhileReading) {
+    struct Case {
+        std::size_t depth;
+        bool refused;
+    } cases[] = {{zel::JsonTree::kMaxDepth, false}, {zel::JsonTree::kMaxDepth + 1, true}, {100000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string open, close;
+        for (std::size_t level = 1; level < c.depth; level++) {
+            open += level % 2 == 1 ? R"({"m:l": )" : "[";
+            close.insert(0, level % 2 == 1 ? "}" : "]");
+        }
+        const std::string json = open + "{}" + close;
+        if (!c.refused) {
+            EXPECT_NO_THROW(zel::JsonTree{json});
+            continue;
+        }
+        try {
+            zel::JsonTree tree(json);
+            ADD_FAILURE() << "read without error";
+        } catch (const zel::JsonError &e) {
+            std::string pointer;
+            for (std::size_t level = 1; level <= zel::JsonTree::kMaxDepth; level++)
+                pointer += level % 2 == 1 ? "/m:l" : "/0";
+            EXPECT_EQ(e.pointer(), pointer);
+            EXPECT_THAT(e.what(), testing::EndsWith(": nested deeper than 64 objects and arrays, deeper than any "
+                                                    "node of the models"));
+        }
+    }
+}
 
 TEST(Rfc7951Read, UnreadableFileSaysWhy) {
     for (const char *path : {"/nonexistent/tree.json", "/"}) {
