@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "text_output.h"
 #include "zel_host.h"
 
 namespace zel {
@@ -46,6 +47,7 @@ class NativeTreeError : public std::runtime_error {
 // lacks, one added in another namespace, one whose shape (multi, value,
 // children) contradicts its kind, a leaf-list both selected and given by
 // values, and a value that is no UTF-8.
+void print_native(const OutNode &root, TextOutput &out);
 std::string print_native(const OutNode &root);
 
 } // namespace zel

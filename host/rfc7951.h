@@ -4,6 +4,7 @@
 #ifndef ZEL_RFC7951_H
 #define ZEL_RFC7951_H
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <span>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text_output.h"
 #include "zel_host.h"
 
 namespace zel {
@@ -93,6 +95,17 @@ class OcModel {
   public:
     enum class Format { json, xml };
 
+    static constexpr std::size_t kAlwaysValidate = SIZE_MAX;
+
+    struct PrintOptions {
+        Format format = Format::json;
+        // Validate the whole tree with libyang too when no list in it holds
+        // more entries than this under one parent (0: never).  libyang 2.1
+        // builds a keyless list in time that grows with the square of its
+        // length.
+        std::size_t validate_up_to = kAlwaysValidate;
+    };
+
     // $OCBGP_YANG_DIR when set, else the directory the build was configured
     // with.
     static std::string default_dir();
@@ -104,10 +117,23 @@ class OcModel {
     OcModel(const OcModel &) = delete;
     OcModel &operator=(const OcModel &) = delete;
 
-    // The output tree below root as a validated document.  A node the model
-    // does not have, a value it rejects or a tree that fails validation
-    // throws std::runtime_error naming the data path (and the value).
+    // The output tree below root as a document, written to out.  Every
+    // node is typed against the compiled model first, in time linear in
+    // the tree: its schema node, its value against the node's type (printed
+    // in canonical form), the keys of each list entry, one instance of each
+    // container and leaf and one entry of each key.  Validation by libyang
+    // adds what only a data tree shows (`when` conditions and every other
+    // constraint of the model).  A node or value the model refuses, or a
+    // tree that fails validation, throws std::runtime_error naming the data
+    // path before anything is written; a failed write throws WriteError.
+    void print(const OutNode &root, const PrintOptions &options, TextOutput &out) const;
+    // The same, always validated, as a string.
     std::string print(const OutNode &root, Format format) const;
+
+    // The document as libyang prints it from a data tree of its own, which
+    // print() matches byte for byte: for tests.  Quadratic in long keyless
+    // lists.
+    std::string print_by_libyang(const OutNode &root, Format format) const;
 
   private:
     struct ly_ctx *ctx_ = nullptr;

@@ -72,15 +72,16 @@ struct QualifiedName {
     std::string_view name;
 };
 
-// "module:name" or "name"; nothing else is a member name.
-QualifiedName split_name(std::string_view member, const std::string &pointer) {
+// "module:name" or "name"; nothing else is a member name.  The pointer is
+// built only when it is not one.
+template <class Pointer> QualifiedName split_name(std::string_view member, const Pointer &pointer) {
     const auto colon = member.find(':');
     QualifiedName q{{}, member};
     if (colon != std::string_view::npos)
         q = {member.substr(0, colon), member.substr(colon + 1)};
     if (q.name.empty() || q.name.find(':') != std::string_view::npos ||
         (colon != std::string_view::npos && q.module.empty()))
-        throw JsonError(pointer, "malformed member name \"" + std::string(member) + "\"");
+        throw JsonError(pointer(), "malformed member name \"" + std::string(member) + "\"");
     return q;
 }
 
@@ -169,7 +170,7 @@ class JsonReader {
             o.current = kNone;
             return true;
         }
-        const QualifiedName q = split_name(name, pointer());
+        const QualifiedName q = split_name(name, [this] { return pointer(); });
         if (o.self == kNone && q.module.empty())
             throw JsonError(pointer(), "a top-level member is qualified by its module");
         o.tag = intern(q.name);
@@ -489,7 +490,7 @@ class JsonReader {
             throw JsonError(pointer, "annotations are a JSON object");
         for (const auto &[name, value] : annotations.items()) {
             const std::string at = pointer + pointer_token(name);
-            if (split_name(name, at).module.empty())
+            if (split_name(name, [&at] { return at; }).module.empty())
                 throw JsonError(at, "an annotation is qualified by its module");
             if (name != kOperationAnnotation)
                 continue;

@@ -45,7 +45,7 @@ bool has_tag(const zel_map_node &n, std::string_view tag) { return n.tag != null
 void sync_record(OutNode &n) {
     n.rec.tag = n.tag.c_str();
     n.rec.value = n.has_value ? n.value.c_str() : nullptr;
-    n.rec.ns = n.ns.empty() ? nullptr : n.ns.c_str();
+    n.rec.ns = n.ns.empty() ? nullptr : n.ns.data();
     // Only the value bit is the host's: the library may set the others.
     n.rec.node_flags = static_cast<uint8_t>((n.rec.node_flags & ~ZEL_NODE_HAS_VALUE) |
                                             (n.has_value ? ZEL_NODE_HAS_VALUE : 0));
@@ -123,6 +123,24 @@ const OutNode *Host::added_below(const zel_map_node *input) const {
     return it != detached_.end() ? it->second : nullptr;
 }
 
+std::string data_path(std::span<const OutNode *const> chain) {
+    std::string path;
+    for (std::size_t i = 1; i < chain.size(); i++) {
+        const OutNode &n = *chain[i];
+        path += "/" + n.tag;
+        if (!n.multi)
+            continue;
+        std::size_t index = 0;
+        for (const OutNode *s : chain[i - 1]->children) {
+            index += s->multi && s->tag == n.tag;
+            if (s == &n)
+                break;
+        }
+        path += "[" + std::to_string(index) + "]";
+    }
+    return path;
+}
+
 std::vector<std::string> Host::out_paths() const {
     std::vector<std::string> lines;
     auto walk = [&](auto &self, const OutNode &n, const std::string &path) -> void {
@@ -158,7 +176,7 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
     const uint32_t result = scripted != script.add_results.end() ? scripted->second : 0;
     if (result == 0 && path != nullptr) {
         OutNode *at = add_target(parent, path, multi != 0);
-        at->ns = ns != nullptr ? ns : "";
+        at->ns = ns != nullptr ? *namespaces_.emplace(ns).first : std::string_view();
         at->has_value = value != nullptr;
         at->value = value != nullptr ? value : "";
         at->src_node = src;

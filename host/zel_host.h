@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,13 +69,19 @@ struct TraceLine {
 // order; addresses stay valid for the Host's life.
 struct OutNode {
     zel_map_node rec{};
-    std::string tag, value, ns, value_ns; // ns empty: added with a null ns
+    std::string tag, value;
+    std::string_view ns; // empty: added with a null ns; the Host keeps one copy of each
     bool has_value = false;
     bool multi = false; // a list entry or leaf-list member
     OutNode *parent = nullptr;
     std::vector<OutNode *> children;
     const zel_map_node *src_node = nullptr;
 };
+
+// The data path of chain.back(), chain holding the nodes from the root of
+// its tree down to it; list entries and leaf-list values are numbered from 1
+// among the instances of their tag under their parent.
+std::string data_path(std::span<const OutNode *const> chain);
 
 class Host;
 
@@ -247,6 +254,7 @@ class Host {
     zel_map_ctx ctx_{};
     zel_datatree *out_ = nullptr;
     std::deque<OutNode> nodes_;
+    std::set<std::string, std::less<>> namespaces_; // what OutNode::ns views
     OutNode *root_ = nullptr;
     Host *previous_ = nullptr;
 

@@ -212,7 +212,7 @@ TEST(Runner, HelpOnStdout) {
         const Outcome r = runner(s, args);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_THAT(r.err, IsEmpty());
-        EXPECT_THAT(r.out, AllOf(testing::HasSubstr("ocbgp-map vo [--trace] [--xml] [FILE]"),
+        EXPECT_THAT(r.out, AllOf(testing::HasSubstr("ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"),
                                  testing::HasSubstr("ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"),
                                  testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
         if (first.empty())
@@ -250,9 +250,9 @@ const FailureCase kFailures[] = {
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
-    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
-    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
-    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE]"},
+    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE] | ocbgp-map ov "},
+    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE] | ocbgp-map ov "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"},
     {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2, "usage: ocbgp-map vo "},
     {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
     // ov: the command line

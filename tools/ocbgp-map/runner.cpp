@@ -1,5 +1,6 @@
 // The command line, host set-up, input reading and failure lines both
 // directions share.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -37,8 +38,16 @@ bool set_kind(Options &o, std::string_view v) {
     return !v.empty() && ec == std::errc() && stop == end;
 }
 
+template <Validation v> bool set_validation(Options &o, std::string_view) {
+    o.validation = v;
+    return true;
+}
+
 constexpr Flag kTrace = {"--trace", false, set_flag<&Options::trace>};
-constexpr Flag kVoFlags[] = {kTrace, {"--xml", false, set_flag<&Options::xml>}};
+constexpr Flag kVoFlags[] = {kTrace,
+                             {"--xml", false, set_flag<&Options::xml>},
+                             {"--validate", false, set_validation<Validation::always>},
+                             {"--no-validate", false, set_validation<Validation::never>}};
 constexpr Flag kOvFlags[] = {{"--kind", true, set_kind}, {"--adds", false, set_flag<&Options::adds>}, kTrace};
 
 struct Command {
@@ -50,7 +59,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"vo", Direction::vo, "ocbgp-map vo [--trace] [--xml] [FILE]", kVoFlags, OCBGP_SAMPLE},
+    {"vo", Direction::vo, "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]", kVoFlags,
+     OCBGP_SAMPLE},
     {"ov", Direction::ov, "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]", kOvFlags, OCBGP_REQUEST},
 };
 
@@ -154,11 +164,14 @@ std::optional<Options> parse_args(int argc, char **argv) {
 const char *help_text() {
     return "ocbgp-map: runs the oc-bgp mapping library on the stand-in host.\n"
            "\n"
-           "ocbgp-map vo [--trace] [--xml] [FILE]\n"
+           "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]\n"
            "  Native to OpenConfig: reads a native oc-bgp tree in RFC 7951 JSON\n"
            "  (default: " OCBGP_SAMPLE "),\n"
-           "  maps it for request kind 10 and prints the OpenConfig tree, validated\n"
+           "  maps it for request kind 10 and prints the OpenConfig tree, typed\n"
            "  against the published model, on stdout; --xml prints it as XML.\n"
+           "  libyang also validates the whole tree (when conditions and the rest)\n"
+           "  if no list in it holds more than 10000 entries; --validate: always,\n"
+           "  --no-validate: never.\n"
            "\n"
            "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]\n"
            "  OpenConfig to native: reads an openconfig-rib-bgp:bgp-rib request in\n"
@@ -183,6 +196,25 @@ const char *help_text() {
 int fail(const std::string &what) {
     fprintf(stderr, "ocbgp-map: %s\n", what.c_str());
     return EXIT_FAILED;
+}
+
+int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused) {
+    try {
+        print();
+        out.flush();
+    } catch (const zel::WriteError &e) {
+        return fail(e.what());
+    } catch (const std::exception &e) {
+        return fail(refused + ": " + e.what());
+    }
+    return EXIT_OK;
+}
+
+int close_stdout(int rc) {
+    errno = 0;
+    if (fclose(stdout) == 0 || rc != EXIT_OK)
+        return rc;
+    return fail(std::string("cannot write the output: ") + (errno != 0 ? strerror(errno) : "close failed"));
 }
 
 std::string json_string(std::string_view s) {

@@ -14,6 +14,18 @@ namespace {
 
 constexpr TopMember kNativeTop = {"native tree", "Norvane-Velanos-ipv4-bgp-oc-oper", "oc-bgp", YMAP_NATIVE_NS};
 
+std::size_t validate_up_to(Validation v) {
+    switch (v) {
+    case Validation::always:
+        return zel::OcModel::kAlwaysValidate;
+    case Validation::never:
+        return 0;
+    case Validation::automatic:
+        break;
+    }
+    return kValidateUpTo;
+}
+
 } // namespace
 
 int run_vo(const Options &opt) {
@@ -34,14 +46,11 @@ int run_vo(const Options &opt) {
     if (const std::string failure = walk_failure(host, rc); !failure.empty())
         return fail(failure);
 
-    try {
-        const std::string text =
-            model->print(host.out_root(), opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json);
-        fputs(text.c_str(), stdout);
-    } catch (const std::exception &e) {
-        return fail(std::string("the OpenConfig tree does not fit the model: ") + e.what());
-    }
-    return fflush(stdout) == 0 ? EXIT_OK : fail("cannot write the output");
+    zel::TextOutput out(stdout);
+    const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
+                                              validate_up_to(opt.validation)};
+    return print_document(
+        out, [&] { model->print(host.out_root(), print, out); }, "the OpenConfig tree does not fit the model");
 }
 
 } // namespace ocbgp_map
