@@ -32,15 +32,16 @@ static_assert(std::ranges::is_sorted(kNativeNodes, {}, &NativeNode::path), "bina
 // What a node of each kind looks like in an output tree, by NativeKind.
 struct Shape {
     const char *name;
-    bool multi; // added with multi 1
-    bool inner; // holds children, never a value
+    const char *kind; // as YANG names it
+    bool multi;       // added with multi 1
+    bool inner;       // holds children, never a value
 };
 
 constexpr Shape kShapes[] = {
-    {"container", false, true},
-    {"list entry", true, true},
-    {"leaf", false, false},
-    {"leaf-list value", true, false},
+    {"container", "container", false, true},
+    {"list entry", "list", true, true},
+    {"leaf", "leaf", false, false},
+    {"leaf-list value", "leaf-list", true, false},
 };
 
 const Shape &shape_of(NativeKind kind) { return kShapes[static_cast<std::size_t>(kind)]; }
@@ -192,7 +193,35 @@ class NativePrinter {
     TextOutput *out_ = nullptr;
 };
 
+const NativeNode *native_node(std::string_view schema_path) {
+    const auto it = std::ranges::lower_bound(kNativeNodes, schema_path, {}, &NativeNode::path);
+    return it == std::end(kNativeNodes) || it->path != schema_path ? nullptr : &*it;
+}
+
+class NativeSchema : public SchemaView {
+  public:
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        if (ns == nullptr || ns != native_ns_)
+            return std::nullopt;
+        std::string path = parent != nullptr ? std::string(static_cast<const NativeNode *>(parent)->path) : "";
+        path.append("/").append(tag);
+        const NativeNode *n = native_node(path);
+        if (n == nullptr)
+            return std::nullopt;
+        const Shape &shape = shape_of(n->kind);
+        return Node{n, shape.kind, shape.inner};
+    }
+
+  private:
+    const std::string native_ns_ = module_namespace(kNativeModule);
+};
+
 } // namespace
+
+const SchemaView &native_schema() {
+    static const NativeSchema schema;
+    return schema;
+}
 
 std::size_t native_multi_instance(std::string_view path) {
     std::size_t instance = path.size();
@@ -207,10 +236,8 @@ std::size_t native_multi_instance(std::string_view path) {
 }
 
 std::optional<NativeKind> native_kind(std::string_view schema_path) {
-    const auto it = std::ranges::lower_bound(kNativeNodes, schema_path, {}, &NativeNode::path);
-    if (it == std::end(kNativeNodes) || it->path != schema_path)
-        return std::nullopt;
-    return it->kind;
+    const NativeNode *n = native_node(schema_path);
+    return n != nullptr ? std::optional(n->kind) : std::nullopt;
 }
 
 NativeTreeError::NativeTreeError(std::string path, const std::string &what)

@@ -46,7 +46,7 @@ std::string key_predicate(std::string_view name, std::string_view value) {
     return "[" + std::string(name) + "=" + quote + std::string(value) + quote + "]";
 }
 
-TypedTree::TypedTree(const ly_ctx *ctx, const OutNode &root) : ctx_(ctx) {
+TypedTree::TypedTree(const ly_ctx *ctx, const OutNode &root) : ctx_(ctx), values_(ctx) {
     top_.node = &root;
     type_children(top_, root.children, "");
 }
@@ -62,9 +62,9 @@ void TypedTree::fail(const OutNode &n, const std::string &what) const {
     throw std::runtime_error(path_of(n) + ": " + what);
 }
 
-TypedTree::~TypedTree() {
-    for (const auto &[key, value] : values_)
-        lydict_remove(ctx_, value.canonical);
+TypedTree::Values::~Values() {
+    for (const auto &[key, value] : *this)
+        lydict_remove(ctx, value.canonical);
 }
 
 bool TypedTree::type_node(TypedNode &t, std::string_view ns) {

@@ -40,7 +40,6 @@ class TypedTree {
     // added; non-presence containers with nothing to print below them are
     // dropped, as libyang prints them.
     TypedTree(const ly_ctx *ctx, const OutNode &root);
-    ~TypedTree();
     TypedTree(const TypedTree &) = delete;
     TypedTree &operator=(const TypedTree &) = delete;
 
@@ -107,7 +106,16 @@ class TypedTree {
     std::string module_ns_; // the namespace of the last node looked up, and its module
     const lys_module *module_ = nullptr;
     std::unordered_map<const lysc_node *, uint32_t> positions_;
-    std::unordered_map<ValueKey, TypedValue, ValueKeyHash> values_;
+    // Each value typed, once; a member, so that a throwing constructor
+    // releases them too.
+    struct Values : std::unordered_map<ValueKey, TypedValue, ValueKeyHash> {
+        explicit Values(const ly_ctx *c) : ctx(c) {}
+        Values(const Values &) = delete;
+        Values &operator=(const Values &) = delete;
+        ~Values();
+        const ly_ctx *ctx;
+    };
+    Values values_;
     std::deque<std::string> texts_; // values typed that no OutNode holds as they were typed
     std::vector<const OutNode *> chain_; // the root down to the node whose children are typed
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,25 @@ class JsonError : public std::runtime_error {
 
   private:
     std::string pointer_;
+};
+
+// A schema a document is read against: a member the schema has as a
+// container or list (an inner node) must be an object or an array of them,
+// one it has as a leaf or leaf-list must not be.  Members the schema does not
+// have, those of other modules among them, are not checked, nor anything
+// below them.
+class SchemaView {
+  public:
+    struct Node {
+        const void *node; // handed back as a parent
+        const char *kind; // "container", "list", "leaf" or "leaf-list"
+        bool inner;
+    };
+
+    virtual ~SchemaView() = default;
+    // The schema node of child `tag` in namespace ns below parent (null: at
+    // the top); none when the schema has no such node.
+    virtual std::optional<Node> child(const void *parent, const char *ns, const char *tag) const = 0;
 };
 
 // An input tree of zel_map_node records read from an RFC 7951 document.
@@ -66,10 +86,12 @@ class JsonTree {
     // rest is margin for foreign subtrees and annotations.
     static constexpr std::size_t kMaxDepth = 64;
 
-    // Throws JsonError.
-    explicit JsonTree(std::string_view text, Mode mode = Mode::data_tree);
+    // Throws JsonError.  With a schema, also for members of a shape it
+    // refuses.
+    explicit JsonTree(std::string_view text, Mode mode = Mode::data_tree, const SchemaView *schema = nullptr);
     // Throws JsonError; the caller names the file.
-    static std::unique_ptr<JsonTree> from_file(const std::string &path, Mode mode = Mode::data_tree);
+    static std::unique_ptr<JsonTree> from_file(const std::string &path, Mode mode = Mode::data_tree,
+                                               const SchemaView *schema = nullptr);
 
     JsonTree(const JsonTree &) = delete;
     JsonTree &operator=(const JsonTree &) = delete;
@@ -130,6 +152,9 @@ class OcModel {
     // The same, always validated, as a string.
     std::string print(const OutNode &root, Format format) const;
 
+    // The model as the JSON reader checks requests against it.
+    const SchemaView &schema() const { return *schema_; }
+
     // The document as libyang prints it from a data tree of its own, which
     // print() matches byte for byte: for tests.  Quadratic in long keyless
     // lists.
@@ -137,6 +162,7 @@ class OcModel {
 
   private:
     struct ly_ctx *ctx_ = nullptr;
+    std::unique_ptr<const SchemaView> schema_;
 };
 
 } // namespace zel

@@ -142,6 +142,23 @@ class TreeBuilder {
     const ly_ctx *ctx_;
 };
 
+class OcSchema : public SchemaView {
+  public:
+    explicit OcSchema(const ly_ctx *ctx) : ctx_(ctx) {}
+
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        const lys_module *m = ns != nullptr ? ly_ctx_get_module_implemented_ns(ctx_, ns) : nullptr;
+        const lysc_node *s = m != nullptr ? lys_find_child(static_cast<const lysc_node *>(parent), m, tag, 0, 0, 0)
+                                          : nullptr;
+        if (s == nullptr || (s->nodetype & (LYS_CONTAINER | LYS_LIST | LYS_LEAF | LYS_LEAFLIST)) == 0)
+            return std::nullopt;
+        return Node{s, lys_nodetype2str(s->nodetype), (s->nodetype & (LYS_CONTAINER | LYS_LIST)) != 0};
+    }
+
+  private:
+    const ly_ctx *ctx_;
+};
+
 } // namespace
 
 std::string OcModel::default_dir() {
@@ -160,6 +177,7 @@ OcModel::OcModel(const std::string &dir) {
             ly_ctx_destroy(ctx_);
             throw std::runtime_error(std::string("cannot load ") + name + " from " + dir + ": " + why);
         }
+    schema_ = std::make_unique<OcSchema>(ctx_);
 }
 
 OcModel::~OcModel() { ly_ctx_destroy(ctx_); }

@@ -121,7 +121,8 @@ const char *JsonTree::keep(std::string_view s) {
 // The SAX handler nlohmann's parser drives.  Throws JsonError.
 class JsonReader {
   public:
-    JsonReader(JsonTree &tree, JsonTree::Mode mode) : tree_(tree), mode_(mode) {}
+    JsonReader(JsonTree &tree, JsonTree::Mode mode, const SchemaView *schema)
+        : tree_(tree), mode_(mode), schema_(schema) {}
 
     bool null() { return capturing() ? capture(nullptr) : scalar(Scalar::null, {}); }
     bool boolean(bool b) { return capturing() ? capture(b) : scalar(Scalar::other, b ? "true" : "false"); }
@@ -143,16 +144,20 @@ class JsonReader {
         if (steps_.empty()) {
             open_step(true);
             objects_.emplace_back(nullptr, kNone, scratch_.size(), members_.size());
+            objects_.back().schema = {nullptr, "document", true};
             return true;
         }
+        check_shape(true);
         value_starts(Shape::entries);
         Object &parent = objects_.back();
         const std::size_t self = scratch_.size();
         zel_map_node &n = scratch_.emplace_back(record(parent));
         n.node_flags |= ZEL_NODE_HAS_CHILDREN;
         const char *ns = parent.member_ns;
+        const std::optional<SchemaView::Node> schema = parent.member_schema;
         open_step(true);
         objects_.emplace_back(ns, self, scratch_.size(), members_.size());
+        objects_.back().schema = schema;
         return true;
     }
 
@@ -175,6 +180,9 @@ class JsonReader {
             throw JsonError(pointer(), "a top-level member is qualified by its module");
         o.tag = intern(q.name);
         o.member_ns = q.module.empty() ? o.ns : namespace_of(q.module);
+        o.member_schema.reset();
+        if (schema_ != nullptr && o.schema)
+            o.member_schema = schema_->child(o.schema->node, o.member_ns, o.tag);
         o.current = members_.size();
         members_.push_back({name, scratch_.size(), 0, Shape::leaf});
         return true;
@@ -224,13 +232,15 @@ class JsonReader {
             return capture_close();
         Object &o = objects_.back();
         Member &m = members_[o.current];
+        if (!o.pending_null && steps_.back().index == 0)
+            throw JsonError(pointer(steps_.size() - 1), "an empty array holds no list entry or leaf-list value");
+        steps_.pop_back();
         if (o.pending_null) {
+            check_shape(false);
             scratch_.push_back(record(o)); // [null]: a leaf without value
             m = {m.name, m.first, 1, Shape::empty_leaf};
             o.pending_null = false;
-        } else if (steps_.back().index == 0)
-            throw JsonError(pointer(steps_.size() - 1), "an empty array holds no list entry or leaf-list value");
-        steps_.pop_back();
+        }
         return true;
     }
 
@@ -270,6 +280,7 @@ class JsonReader {
         std::size_t kids, members;
         std::size_t current = kNone; // the member being read, in members_
         const char *tag = nullptr, *member_ns = nullptr; // the current member's
+        std::optional<SchemaView::Node> schema, member_schema; // its own and the current member's; none: unchecked
         bool pending_null = false; // its array began with a null
         std::vector<Annotation> annotations;
         std::unique_ptr<std::unordered_set<const char *>> names; // once there are many
@@ -362,10 +373,19 @@ class JsonReader {
         }
         if (kind == Scalar::null && (element || mode_ != JsonTree::Mode::request))
             throw JsonError(pointer(), lone_null());
+        check_shape(false);
         value_starts(Shape::values);
         leaf(scratch_.emplace_back(record(o)), kind, text);
         element_done();
         return true;
+    }
+
+    // The value read now is an object (or else a value) of the current member.
+    void check_shape(bool object) const {
+        const std::optional<SchemaView::Node> &s = objects_.back().member_schema;
+        if (s && s->inner != object)
+            throw JsonError(pointer(), std::string(object ? "an object" : "a value") + " where the model has a " +
+                                           s->kind);
     }
 
     // A record of the current member of o: its tag and namespace.
@@ -526,6 +546,7 @@ class JsonReader {
 
     JsonTree &tree_;
     const JsonTree::Mode mode_;
+    const SchemaView *schema_;
     std::vector<Step> steps_;
     std::vector<Object> objects_;
     std::vector<zel_map_node> scratch_;
@@ -535,12 +556,12 @@ class JsonReader {
     std::map<std::string, const char *, std::less<>> namespaces_;
 };
 
-JsonTree::JsonTree(std::string_view text, Mode mode) {
-    JsonReader reader(*this, mode);
+JsonTree::JsonTree(std::string_view text, Mode mode, const SchemaView *schema) {
+    JsonReader reader(*this, mode, schema);
     nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
 }
 
-std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode) {
+std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode, const SchemaView *schema) {
     std::string text;
     std::FILE *f = std::fopen(path.c_str(), "rb");
     bool ok = f != nullptr;
@@ -557,7 +578,7 @@ std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode
         std::fclose(f);
     if (!ok)
         throw JsonError("", std::string("unreadable: ") + strerror(err));
-    return std::make_unique<JsonTree>(text, mode);
+    return std::make_unique<JsonTree>(text, mode, schema);
 }
 
 } // namespace zel

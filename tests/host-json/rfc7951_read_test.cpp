@@ -272,6 +272,79 @@ TEST(Rfc7951Read, NestingDeeperThanTheLimitIsRefusedWhileReading) {
     }
 }
 
+// m:t holding a container c, a list l, a leaf f and a leaf-list ll.
+class TinySchema : public zel::SchemaView {
+  public:
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        if (std::string_view(ns) != "urn:ocbgp:module:m")
+            return std::nullopt;
+        for (const Tiny &t : kNodes)
+            if (t.parent == parent && std::string_view(t.tag) == tag)
+                return Node{&t, t.kind, t.inner};
+        return std::nullopt;
+    }
+
+  private:
+    struct Tiny {
+        const void *parent;
+        const char *tag, *kind;
+        bool inner;
+    };
+    static const Tiny kNodes[5];
+};
+
+const TinySchema::Tiny TinySchema::kNodes[5] = {
+    {nullptr, "t", "container", true},        {&kNodes[0], "c", "container", true},
+    {&kNodes[0], "l", "list", true},          {&kNodes[0], "f", "leaf", false},
+    {&kNodes[0], "ll", "leaf-list", false},
+};
+
+const ErrorCase kShapeErrors[] = {
+    {"ContainerGivenAString", R"({"m:t": {"c": "x"}})", "/m:t/c: a value where the model has a container"},
+    {"TopGivenAValue", R"({"m:t": true})", "/m:t: a value where the model has a container"},
+    {"ContainerGivenAnEmptyLeaf", R"({"m:t": {"c": [null]}})", "/m:t/c: a value where the model has a container"},
+    {"ListGivenValues", R"({"m:t": {"l": [1, 2]}})", "/m:t/l/0: a value where the model has a list"},
+    {"ListEntryAfterAValue", R"({"m:t": {"l": [{}, 2]}})", "/m:t/l/1: a value where the model has a list"},
+    {"LeafGivenAnObject", R"({"m:t": {"f": {}}})", "/m:t/f: an object where the model has a leaf"},
+    {"LeafListGivenEntries", R"({"m:t": {"ll": [{}]}})", "/m:t/ll/0: an object where the model has a leaf-list"},
+    {"RequestSelectsAContainerByNull", R"({"m:t": {"c": null}})", "/m:t/c: a value where the model has a container",
+     Mode::request},
+    {"QualifiedLikeItsParent", R"({"m:t": {"m:f": {}}})", "/m:t/m:f: an object where the model has a leaf"},
+    // Syntax first, then the shapes RFC 7951 refuses, then the schema's.
+    {"LoneNullBeforeTheSchema", R"({"m:t": {"c": [null, 1]}})", "/m:t/c/0: null stands only alone, as [null]"},
+};
+
+class ReadAgainstASchema : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReadAgainstASchema, RefusesTheShapesItDoesNotHave) {
+    const TinySchema schema;
+    try {
+        zel::JsonTree tree(GetParam().json, GetParam().mode, &schema);
+        ADD_FAILURE() << "read without error";
+    } catch (const zel::JsonError &e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc7951, ReadAgainstASchema, testing::ValuesIn(kShapeErrors),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What the schema does not have is not checked, nor anything below it:
+// members of other modules, unknown members, annotations.
+TEST(Rfc7951Read, ASchemaChecksOnlyWhatItHas) {
+    const TinySchema schema;
+    for (const char *json : {
+             R"({"m:t": {"c": {}, "l": [{}, {"f": 1}], "f": 1, "ll": ["a", "b"]}})",
+             R"({"m:t": {"f": [null], "@f": {"ietf-netconf:operation": "delete"}}})",
+             R"({"m:t": {"unknown": "x", "u": {"c": "x", "f": {}}}})",
+             R"({"m:t": {"o:c": "x", "o:f": {"c": 1}}, "o:t": 1})",
+             R"({"m:t": {"c": {"c": "x", "f": {}}}})",
+         }) {
+        SCOPED_TRACE(json);
+        EXPECT_NO_THROW(zel::JsonTree(json, Mode::data_tree, &schema));
+    }
+}
+
 TEST(Rfc7951Read, UnreadableFileSaysWhy) {
     for (const char *path : {"/nonexistent/tree.json", "/"}) {
         SCOPED_TRACE(path);

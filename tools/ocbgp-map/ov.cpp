@@ -27,7 +27,11 @@ std::string add_line(const zel::AddCall &a) {
 } // namespace
 
 int run_ov(const Options &opt) {
-    const std::unique_ptr<zel::JsonTree> request = read_input(opt.file, zel::JsonTree::Mode::request, kRequestTop);
+    const std::unique_ptr<zel::OcModel> model = load_model();
+    if (model == nullptr)
+        return EXIT_FAILED;
+    const std::unique_ptr<zel::JsonTree> request =
+        read_input(opt.file, zel::JsonTree::Mode::request, kRequestTop, model->schema());
     if (request == nullptr)
         return EXIT_FAILED;
     zel_map_node &root = request->top()[0];

@@ -236,10 +236,11 @@ std::string walk_failure(const zel::Host &host, uint32_t rc) {
     return line;
 }
 
-std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top) {
+std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
+                                          const zel::SchemaView &schema) {
     std::unique_ptr<zel::JsonTree> input;
     try {
-        input = zel::JsonTree::from_file(file, mode);
+        input = zel::JsonTree::from_file(file, mode, &schema);
     } catch (const zel::JsonError &e) {
         fail(file + ": " + e.what());
         return nullptr;
@@ -250,6 +251,15 @@ std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree
         return nullptr;
     }
     return input;
+}
+
+std::unique_ptr<zel::OcModel> load_model() {
+    try {
+        return std::make_unique<zel::OcModel>();
+    } catch (const std::exception &e) {
+        fail(e.what());
+        return nullptr;
+    }
 }
 
 void set_up_host(zel::Host &host, const Options &opt) {

@@ -74,9 +74,14 @@ struct TopMember {
     const char *ns;
 };
 
-// FILE read in the given mode, holding exactly the top member given; null
+// FILE read in the given mode against schema, holding exactly the top
+// member given; null after printing why not.
+std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
+                                          const zel::SchemaView &schema);
+
+// The published model from $OCBGP_YANG_DIR or the build's directory; null
 // after printing why not.
-std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top);
+std::unique_ptr<zel::OcModel> load_model();
 
 // A host as both directions run it: nothing recorded, no filtered log, the
 // trace buffer echoed on stderr with --trace.

@@ -2,6 +2,7 @@
 // validated against the published model.
 #include <cstdio>
 
+#include "native_json.h"
 #include "runner.h"
 #include "ymap_oc_bgp.h"
 
@@ -29,16 +30,13 @@ std::size_t validate_up_to(Validation v) {
 } // namespace
 
 int run_vo(const Options &opt) {
-    const std::unique_ptr<zel::JsonTree> input = read_input(opt.file, zel::JsonTree::Mode::data_tree, kNativeTop);
+    const std::unique_ptr<zel::JsonTree> input =
+        read_input(opt.file, zel::JsonTree::Mode::data_tree, kNativeTop, zel::native_schema());
     if (input == nullptr)
         return EXIT_FAILED;
-
-    std::unique_ptr<zel::OcModel> model;
-    try {
-        model = std::make_unique<zel::OcModel>();
-    } catch (const std::exception &e) {
-        return fail(e.what());
-    }
+    const std::unique_ptr<zel::OcModel> model = load_model();
+    if (model == nullptr)
+        return EXIT_FAILED;
 
     zel::Host host(ZEL_REQUEST_KIND_10);
     set_up_host(host, opt);

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Writes a native oc-bgp tree in RFC 7951 JSON with ROUTES routes, for timing
-ocbgp-map on big trees:
+"""Writes big documents in RFC 7951 JSON for timing ocbgp-map:
 
-    bench/synthetic_native_rib.py ROUTES [--ipv6] [--spread] > rib.json
+    bench/synthetic_rib.py native ROUTES [--ipv6] [--spread] > rib.json
+    bench/synthetic_rib.py request ROUTES [--ipv6] > request.json
 
-The routes make one list, the IPv4 (--ipv6: IPv6) Loc-RIB's, the longest list
-a tree of that many routes can hold; --spread deals them out over the Loc-RIB
-and the four Adj-RIBs of one neighbor instead, so that every route level takes
-its share.  Each route carries the full attribute set, as the routes of
-examples/native-rib.json do."""
+native: a native oc-bgp tree of ROUTES routes, each with the full attribute
+set the routes of examples/native-rib.json have.  They make one list, the
+IPv4 (--ipv6: IPv6) Loc-RIB's, the longest list a tree of that many routes
+can hold; --spread deals them out over the Loc-RIB and the four Adj-RIBs of
+one neighbor instead, so that every route level takes its share.
+
+request: an openconfig-rib-bgp request for the same routes of the Loc-RIB,
+each by its prefix."""
 import argparse
 import json
 import sys
@@ -72,13 +75,23 @@ def tree(count, afi, spread):
     return {"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {f"{afi}-unicast": table}}}}
 
 
+def request(count, afi):
+    routes = [{"prefix": "%s/%d" % prefix(afi, i)} for i in range(count)]
+    entry = {"afi-safi-name": f"openconfig-bgp-types:{afi.upper()}_UNICAST",
+             f"{afi}-unicast": {"loc-rib": {"routes": {"route": routes}}}}
+    return {"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [entry]}}}
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("document", choices=["native", "request"])
     p.add_argument("routes", type=int)
     p.add_argument("--ipv6", action="store_true", help="IPv6 unicast routes (default: IPv4)")
-    p.add_argument("--spread", action="store_true", help="over all five RIBs (default: the Loc-RIB)")
+    p.add_argument("--spread", action="store_true", help="native: over all five RIBs (default: the Loc-RIB)")
     a = p.parse_args()
-    json.dump(tree(a.routes, "ipv6" if a.ipv6 else "ipv4", a.spread), sys.stdout)
+    afi = "ipv6" if a.ipv6 else "ipv4"
+    doc = tree(a.routes, afi, a.spread) if a.document == "native" else request(a.routes, afi)
+    json.dump(doc, sys.stdout)
     sys.stdout.write("\n")
 
 
