@@ -53,7 +53,7 @@ void members(std::string &out, const zel_map_node &n) {
             if ((e.node_flags & ZEL_NODE_HAS_CHILDREN) != 0)
                 members(out, e);
             else
-                out += "\"" + std::string(e.value != nullptr ? e.value : "") + "\"";
+                out.append("\"").append(e.value != nullptr ? e.value : "").append("\"");
         }
         if (end - i > 1)
             out += ']';

@@ -43,7 +43,9 @@ std::string_view inherited_ns(const OutNode &n) {
 
 std::string key_predicate(std::string_view name, std::string_view value) {
     const char quote = value.find('\'') == std::string_view::npos ? '\'' : '"';
-    return "[" + std::string(name) + "=" + quote + std::string(value) + quote + "]";
+    std::string predicate = "[";
+    predicate.append(name).append("=").append(1, quote).append(value).append(1, quote).append("]");
+    return predicate;
 }
 
 TypedTree::TypedTree(const ly_ctx *ctx, const OutNode &root) : ctx_(ctx), values_(ctx) {
@@ -88,7 +90,8 @@ std::vector<const OutNode *> TypedTree::keys_first(const TypedNode &entry, std::
     std::vector<const OutNode *> ordered;
     for (const lysc_node *k = lysc_node_child(entry.schema); k != nullptr && lysc_is_key(k); k = k->next) {
         const auto &kids = entry.node->children;
-        const auto key = std::ranges::find_if(kids, [k](const OutNode *c) { return c->has_value && c->tag == k->name; });
+        const auto key =
+            std::ranges::find_if(kids, [k](const OutNode *c) { return c->has_value && c->tag == k->name; });
         if (key == kids.end())
             fail(*entry.node, std::string("list entry without its key \"") + k->name + "\"");
         ordered.push_back(*key);

@@ -111,7 +111,7 @@ class TreeBuilder {
                 continue;
             std::string p = path + "/" + c->tag;
             if (c->multi)
-                p += "[" + std::to_string(++index[c->tag]) + "]";
+                p.append("[").append(std::to_string(++index[c->tag])).append("]");
             make(*c, node, schema, ns, p);
         }
         guard.release();

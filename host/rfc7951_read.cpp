@@ -309,7 +309,10 @@ class JsonReader {
     std::string pointer(std::size_t n) const {
         std::string p;
         for (std::size_t i = 0; i < n; i++)
-            p += steps_[i].object ? pointer_token(steps_[i].key) : "/" + std::to_string(steps_[i].index);
+            if (steps_[i].object)
+                p.append(pointer_token(steps_[i].key));
+            else
+                p.append("/").append(std::to_string(steps_[i].index));
         return p;
     }
     std::string pointer() const { return pointer(steps_.size()); }

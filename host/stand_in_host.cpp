@@ -136,7 +136,7 @@ std::string data_path(std::span<const OutNode *const> chain) {
             if (s == &n)
                 break;
         }
-        path += "[" + std::to_string(index) + "]";
+        path.append("[").append(std::to_string(index)).append("]");
     }
     return path;
 }

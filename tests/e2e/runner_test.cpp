@@ -85,8 +85,8 @@ Outcome run(const Scratch &s, const std::string &env, const std::vector<std::str
     for (const auto &a : argv)
         cmd += quoted(a) + " ";
     const fs::path out = s.dir() / "out";
-    cmd += ">" + quoted(stdout_to.empty() ? out.string() : stdout_to) + " 2>" + quoted((s.dir() / "err").string()) +
-           " </dev/null";
+    cmd.append(">").append(quoted(stdout_to.empty() ? out.string() : stdout_to));
+    cmd.append(" 2>").append(quoted((s.dir() / "err").string())).append(" </dev/null");
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(s.dir() / "err")};
 }
@@ -260,6 +260,9 @@ TEST(Runner, OutputValidatesWithYanglint) {
     }
 }
 
+#define VO_USAGE "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"
+constexpr const char *kVoUsage = VO_USAGE;
+
 // One help for both directions, whatever else the command line holds.
 TEST(Runner, HelpOnStdout) {
     const std::vector<std::vector<std::string>> command_lines = {
@@ -271,7 +274,7 @@ TEST(Runner, HelpOnStdout) {
         const Outcome r = runner(s, args);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_THAT(r.err, IsEmpty());
-        EXPECT_THAT(r.out, AllOf(testing::HasSubstr("ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"),
+        EXPECT_THAT(r.out, AllOf(testing::HasSubstr(kVoUsage),
                                  testing::HasSubstr("ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"),
                                  testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
         if (first.empty())
@@ -347,9 +350,9 @@ const FailureCase kFailures[] = {
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
-    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE] | ocbgp-map ov "},
-    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE] | ocbgp-map ov "},
-    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"},
+    {"NoCommand", nullptr, {}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: " VO_USAGE},
     {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2, "usage: ocbgp-map vo "},
     {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
     // ov: the command line

@@ -34,8 +34,8 @@ const zel::OcModel &model() {
 void build(zel::Host &host, const std::vector<Add> &adds) {
     for (const Add &a : adds) {
         zel_map_node *rec = nullptr;
-        EXPECT_EQ(zel_map_datatree_add_path_flagged(host.ctx(), host.out(), a.path.c_str(), a.ns, a.value, nullptr, &rec,
-                                                    a.multi, 0),
+        EXPECT_EQ(zel_map_datatree_add_path_flagged(host.ctx(), host.out(), a.path.c_str(), a.ns, a.value, nullptr,
+                                                    &rec, a.multi, 0),
                   0u)
             << a.path;
         if (a.value_ns != nullptr && rec != nullptr) {

@@ -249,10 +249,10 @@ TEST(Rfc7951Read, NestingDeeperThanTheLimitIsRefusedWhileReading) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.depth);
         std::string open, close;
-        for (std::size_t level = 1; level < c.depth; level++) {
+        for (std::size_t level = 1; level < c.depth; level++)
             open += level % 2 == 1 ? R"({"m:l": )" : "[";
-            close.insert(0, level % 2 == 1 ? "}" : "]");
-        }
+        for (std::size_t level = c.depth - 1; level >= 1; level--)
+            close += level % 2 == 1 ? "}" : "]";
         const std::string json = open + "{}" + close;
         if (!c.refused) {
             EXPECT_NO_THROW(zel::JsonTree{json});

@@ -161,7 +161,7 @@ std::optional<Options> parse_args(int argc, char **argv) {
     return o;
 }
 
-const char *help_text() {
+std::string help_text() {
     return "ocbgp-map: runs the oc-bgp mapping library on the stand-in host.\n"
            "\n"
            "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]\n"
@@ -170,7 +170,9 @@ const char *help_text() {
            "  maps it for request kind 10 and prints the OpenConfig tree, typed\n"
            "  against the published model, on stdout; --xml prints it as XML.\n"
            "  libyang also validates the whole tree (when conditions and the rest)\n"
-           "  if no list in it holds more than 10000 entries; --validate: always,\n"
+           "  if no list in it holds more than " +
+           std::to_string(kValidateUpTo) +
+           " entries; --validate: always,\n"
            "  --no-validate: never.\n"
            "\n"
            "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]\n"
@@ -185,12 +187,13 @@ const char *help_text() {
            "\n"
            "Environment:\n"
            "  OCBGP_YANG_DIR  the directory of openconfig-rib-bgp 0.2.0 and its\n"
-           "                  imports (vo); default: the one the build was\n"
+           "                  imports; default: the one the build was\n"
            "                  configured with\n"
            "\n"
-           "Exit status: 0 mapped; 1 the input cannot be read or is malformed, the\n"
-           "mapping failed, the walk left the host's stacks unbalanced or the output\n"
-           "tree was refused (one line on stderr); 2 a wrong command line.\n";
+           "Exit status: 0 mapped; 1 the input cannot be read, is malformed or has\n"
+           "a shape its model refuses, the mapping failed, the walk left the host's\n"
+           "stacks unbalanced, the output tree was refused or could not be written\n"
+           "(one line on stderr); 2 a wrong command line.\n";
 }
 
 int fail(const std::string &what) {

@@ -43,7 +43,7 @@ struct Options {
 std::optional<Options> parse_args(int argc, char **argv);
 
 // The help text, for stdout.
-const char *help_text();
+std::string help_text();
 
 // Prints "ocbgp-map: <what>" on stderr; answers EXIT_FAILED.
 int fail(const std::string &what);
