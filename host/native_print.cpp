@@ -1,13 +1,14 @@
 // Printing native output trees as RFC 7951 JSON, each node's kind taken from
 // the table of native nodes generated from the native schema description.
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "native_json.h"
-#include "text_output.h"
+#include "node_text_key.h"
 #include "rfc7951.h"
+#include "text_output.h"
 
 namespace zel {
 
@@ -198,22 +199,31 @@ const NativeNode *native_node(std::string_view schema_path) {
     return it == std::end(kNativeNodes) || it->path != schema_path ? nullptr : &*it;
 }
 
+// Children by parent (null: the top) and tag, found without building paths.
 class NativeSchema : public SchemaView {
   public:
+    NativeSchema() {
+        for (const NativeNode &n : kNativeNodes) {
+            const auto slash = n.path.rfind('/');
+            const NativeNode *parent = slash == 0 ? nullptr : native_node(n.path.substr(0, slash));
+            if (slash == 0 || parent != nullptr)
+                children_.emplace(NodeTextKey{parent, n.path.substr(slash + 1)}, &n);
+        }
+    }
+
     std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
         if (ns == nullptr || ns != native_ns_)
             return std::nullopt;
-        std::string path = parent != nullptr ? std::string(static_cast<const NativeNode *>(parent)->path) : "";
-        path.append("/").append(tag);
-        const NativeNode *n = native_node(path);
-        if (n == nullptr)
+        const auto it = children_.find({parent, tag});
+        if (it == children_.end())
             return std::nullopt;
-        const Shape &shape = shape_of(n->kind);
-        return Node{n, shape.kind, shape.inner};
+        const Shape &shape = shape_of(it->second->kind);
+        return Node{it->second, shape.kind, shape.inner};
     }
 
   private:
     const std::string native_ns_ = module_namespace(kNativeModule);
+    std::unordered_map<NodeTextKey, const NativeNode *, NodeTextHash> children_;
 };
 
 } // namespace

@@ -134,12 +134,15 @@ void TypedTree::type_children(TypedNode &t, std::span<const OutNode *const> chil
 TypedNode TypedTree::child(const OutNode &c, const lysc_node *parent, std::string_view ns) {
     if (ns.empty())
         fail(c, "added without a namespace");
-    if (ns != module_ns_) {
+    // The host keeps one copy of each namespace: most lookups end at the
+    // pointer.
+    if ((ns.data() != last_ns_.data() || ns.size() != last_ns_.size()) && ns != module_ns_) {
         module_ns_ = ns;
         module_ = ly_ctx_get_module_implemented_ns(ctx_, module_ns_.c_str());
         if (module_ == nullptr)
             fail(c, "namespace \"" + module_ns_ + "\" is of no module of the model");
     }
+    last_ns_ = ns;
     const lysc_node *schema = lys_find_child(parent, module_, c.tag.c_str(), 0, 0, 0);
     if (schema == nullptr)
         fail(c, "the model has no node \"" + c.tag + "\" here");
@@ -225,7 +228,7 @@ const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std
         return nullptr;
     if (!stable)
         text = texts_.emplace_back(text);
-    return &values_.emplace(ValueKey{schema, text}, TypedValue{canonical, type->basetype}).first->second;
+    return &values_.emplace(NodeTextKey{schema, text}, TypedValue{canonical, type->basetype}).first->second;
 }
 
 std::string_view TypedTree::json_value(const OutNode &n, std::string &built) const {

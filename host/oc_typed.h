@@ -16,6 +16,7 @@
 
 #include <libyang/libyang.h>
 
+#include "node_text_key.h"
 #include "text_output.h"
 #include "zel_host.h"
 
@@ -52,16 +53,6 @@ class TypedTree {
     struct TypedValue {
         const char *canonical; // in the context's dictionary
         LY_DATA_TYPE type;
-    };
-    struct ValueKey {
-        const lysc_node *schema;
-        std::string_view text;
-        bool operator==(const ValueKey &) const = default;
-    };
-    struct ValueKeyHash {
-        std::size_t operator()(const ValueKey &k) const {
-            return std::hash<std::string_view>()(k.text) ^ std::hash<const void *>()(k.schema);
-        }
     };
 
     std::span<const TypedNode> children_of(const TypedNode &n) const {
@@ -103,12 +94,15 @@ class TypedTree {
     std::vector<TypedNode> nodes_;
     TypedNode top_{};
     std::size_t longest_list_ = 0;
-    std::string module_ns_; // the namespace of the last node looked up, and its module
+    // The namespace of the last node looked up, as that node viewed it and
+    // as a C string, and its module.
+    std::string_view last_ns_;
+    std::string module_ns_;
     const lys_module *module_ = nullptr;
     std::unordered_map<const lysc_node *, uint32_t> positions_;
     // Each value typed, once; a member, so that a throwing constructor
     // releases them too.
-    struct Values : std::unordered_map<ValueKey, TypedValue, ValueKeyHash> {
+    struct Values : std::unordered_map<NodeTextKey, TypedValue, NodeTextHash> {
         explicit Values(const ly_ctx *c) : ctx(c) {}
         Values(const Values &) = delete;
         Values &operator=(const Values &) = delete;

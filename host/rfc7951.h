@@ -1,6 +1,6 @@
-// RFC 7951 JSON for the stand-in host: input trees read from JSON text, and
-// OpenConfig output trees printed as JSON or XML through libyang and the
-// published model.
+// RFC 7951 JSON for the stand-in host: input trees read from JSON text
+// (against a schema, when given one), and OpenConfig output trees typed
+// against the published model and printed as JSON or XML.
 #ifndef ZEL_RFC7951_H
 #define ZEL_RFC7951_H
 
