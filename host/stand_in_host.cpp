@@ -109,6 +109,11 @@ void Host::record(std::string line) {
         script.on_call(*this, line);
 }
 
+std::string_view Host::kept_ns(std::string_view ns) {
+    const auto it = namespaces_.find(ns); // before emplace, which would build a node each time
+    return it != namespaces_.end() ? *it : *namespaces_.emplace(ns).first;
+}
+
 OutNode *Host::new_node(OutNode *parent, const std::string &tag) {
     OutNode &n = nodes_.emplace_back();
     n.tag = tag;
@@ -176,7 +181,7 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
     const uint32_t result = scripted != script.add_results.end() ? scripted->second : 0;
     if (result == 0 && path != nullptr) {
         OutNode *at = add_target(parent, path, multi != 0);
-        at->ns = ns != nullptr ? *namespaces_.emplace(ns).first : std::string_view();
+        at->ns = ns != nullptr ? kept_ns(ns) : std::string_view();
         at->has_value = value != nullptr;
         at->value = value != nullptr ? value : "";
         at->src_node = src;

@@ -240,6 +240,8 @@ class Host {
     bool lists_calls() const;
     void record(std::string line);
     OutNode *new_node(OutNode *parent, const std::string &tag);
+    // The Host's copy of ns.
+    std::string_view kept_ns(std::string_view ns);
     // The node an add of path below parent lands on, made as needed.
     OutNode *add_target(void *parent, const char *path, bool multi);
     void note_add(void *parent, const char *path, const char *ns, const char *value,
