@@ -148,10 +148,10 @@ void BM_NativePrint(benchmark::State &state) {
     per_route(state);
 }
 
-BENCHMARK(BM_Read)->Arg(5000)->Arg(50000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintTyped)->Arg(5000)->Arg(50000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Arg(5000)->Arg(50000)->Arg(200000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintTyped)->Arg(5000)->Arg(50000)->Arg(200000)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintValidated)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NativePrint)->Arg(5000)->Arg(50000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NativePrint)->Arg(5000)->Arg(50000)->Arg(200000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
