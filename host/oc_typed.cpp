@@ -78,6 +78,10 @@ bool TypedTree::type_node(TypedNode &t, std::string_view ns) {
         type_children(t, t.node->children, ns);
         return t.count != 0 || (t.schema->flags & LYS_PRESENCE) != 0;
     }
+    if ((t.schema->flags & LYS_KEYLESS) != 0) {
+        type_children(t, t.node->children, ns);
+        return true;
+    }
     std::size_t keys = 0;
     const std::vector<const OutNode *> ordered = keys_first(t, keys);
     type_children(t, ordered, ns, keys);
@@ -98,8 +102,7 @@ std::vector<const OutNode *> TypedTree::keys_first(const TypedNode &entry, std::
     }
     keys = ordered.size();
     for (const OutNode *c : entry.node->children)
-        if (std::find(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(keys), c) ==
-            ordered.begin() + static_cast<std::ptrdiff_t>(keys))
+        if (std::ranges::count(std::span(ordered).first(keys), c) == 0)
             ordered.push_back(c);
     return ordered;
 }
