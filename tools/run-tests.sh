@@ -24,8 +24,10 @@ cmake --build --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fuzz() {
+  local dict=()
+  [ -f "fuzz/$1.dict" ] && dict=("-dict=fuzz/$1.dict")
   mkdir -p "$scratch/$1"
-  build/fuzz/fuzz/$1 -max_total_time=60 -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 \
+  build/fuzz/fuzz/$1 -max_total_time=60 -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 "${dict[@]}" \
     -artifact_prefix=build/fuzz/$1- "$scratch/$1" fuzz/corpus/$1 >build/fuzz/$1.log 2>&1
 }
 declare -A pids
