@@ -217,7 +217,8 @@ void check_floor_matches_library(const Case &c) {
     auto adds_of = [](const zel::Host &h) {
         std::vector<std::string> out;
         for (const zel::AddCall &a : h.adds())
-            out.push_back(a.path + " " + a.ns + " " + a.value.value_or("null") + " " + std::to_string(a.multi));
+            out.push_back(a.path + " " + a.ns.value_or("null") + " " + a.value.value_or("null") + " " +
+                          std::to_string(a.multi));
         return out;
     };
     zel::Host lib, floor;

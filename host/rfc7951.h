@@ -42,7 +42,8 @@ class JsonError : public std::runtime_error {
 //   array of objects that many list entries, an array of scalars that many
 //   leaf-list members, all siblings of one tag;
 // - a scalar is a leaf value (numbers as written, true/false), [null] an
-//   empty leaf without value;
+//   empty leaf without value; in a request a bare null is a leaf without
+//   value too (a selection node), where a data tree refuses it;
 // - a string "module:NAME" whose module is one the mapping knows is an
 //   identity: value NAME, value_ns that module's URI, ZEL_NODE2_VALUE_NS;
 // - "ietf-netconf:operation" in "@" (for the object it stands in) or in
@@ -50,10 +51,14 @@ class JsonError : public std::runtime_error {
 //   operation and ZEL_NODE_HAS_OPERATION.  Other annotations are ignored.
 class JsonTree {
   public:
+    // What the document holds: a data tree, or a request (a subtree filter:
+    // selection nodes, content-match values, edit operations).
+    enum class Mode { data_tree, request };
+
     // Throws JsonError.
-    explicit JsonTree(std::string_view text);
+    explicit JsonTree(std::string_view text, Mode mode = Mode::data_tree);
     // Throws JsonError; the caller names the file.
-    static std::unique_ptr<JsonTree> from_file(const std::string &path);
+    static std::unique_ptr<JsonTree> from_file(const std::string &path, Mode mode = Mode::data_tree);
 
     JsonTree(const JsonTree &) = delete;
     JsonTree &operator=(const JsonTree &) = delete;

@@ -149,7 +149,7 @@ JsonError::JsonError(std::string pointer, const std::string &what)
 
 class JsonReader {
   public:
-    explicit JsonReader(JsonTree &tree) : tree_(tree) {}
+    JsonReader(JsonTree &tree, JsonTree::Mode mode) : tree_(tree), mode_(mode) {}
 
     void document(const Json &doc) {
         if (!doc.is_object())
@@ -202,8 +202,8 @@ class JsonReader {
         const char *ns = q.module.empty() ? parent_ns : namespace_of(q.module);
         const char *tag = keep(std::string(q.name));
         const Json &v = *m.value;
-        if (v.is_null())
-            throw JsonError(pointer, "null stands only alone, as [null]");
+        if (v.is_null() && mode_ != JsonTree::Mode::request)
+            throw JsonError(pointer, lone_null());
         if (v.is_object())
             return inner(*m.first, tag, ns, v, pointer);
         if (!v.is_array())
@@ -217,7 +217,7 @@ class JsonReader {
             if (e.is_array())
                 throw JsonError(at, "arrays do not nest");
             if (e.is_null())
-                throw JsonError(at, "null stands only alone, as [null]");
+                throw JsonError(at, lone_null());
             if (e.is_object() != entries)
                 throw JsonError(at, "an array holds list entries or leaf-list values, not both");
             if (entries)
@@ -236,12 +236,17 @@ class JsonReader {
         n.child_count = static_cast<uint32_t>(kids.size());
     }
 
-    // v is a scalar, or the null of [null].
+    const char *lone_null() const {
+        return mode_ == JsonTree::Mode::request ? "null stands only alone, as null or [null]"
+                                                : "null stands only alone, as [null]";
+    }
+
+    // v is a scalar, or the null of a leaf without value.
     void leaf(zel_map_node &n, const char *tag, const char *ns, const Json &v) {
         n.tag = tag;
         n.ns = ns;
         if (v.is_null())
-            return; // [null]: an empty leaf carries no value
+            return; // an empty leaf, or a selection node, carries no value
         n.node_flags |= ZEL_NODE_HAS_VALUE;
         if (!v.is_string()) {
             n.value = keep(v.dump());
@@ -314,12 +319,13 @@ class JsonReader {
     }
 
     JsonTree &tree_;
+    const JsonTree::Mode mode_;
     std::map<std::string, const char *, std::less<>> namespaces_;
 };
 
-JsonTree::JsonTree(std::string_view text) { JsonReader(*this).document(parse_document(text)); }
+JsonTree::JsonTree(std::string_view text, Mode mode) { JsonReader(*this, mode).document(parse_document(text)); }
 
-std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path) {
+std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode) {
     std::string text;
     std::FILE *f = std::fopen(path.c_str(), "rb");
     bool ok = f != nullptr;
@@ -336,7 +342,7 @@ std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path) {
         std::fclose(f);
     if (!ok)
         throw JsonError("", std::string("unreadable: ") + strerror(err));
-    return std::make_unique<JsonTree>(text);
+    return std::make_unique<JsonTree>(text, mode);
 }
 
 } // namespace zel

@@ -1,9 +1,11 @@
 // zel::Host: the stand-in framework's state and the behaviour of each call.
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <algorithm>
+#include <functional>
 
 #include "zel_host.h"
 
@@ -36,6 +38,8 @@ const char *tag_of(const zel_map_node *n) {
 }
 
 std::string str_or_null(const char *s) { return s != nullptr ? s : "null"; }
+
+bool has_tag(const zel_map_node &n, std::string_view tag) { return n.tag != nullptr && n.tag == tag; }
 
 // Sets rec's strings to the node's own copies.
 void sync_record(OutNode &n) {
@@ -140,10 +144,9 @@ std::vector<std::string> Host::out_paths() const {
 uint32_t Host::add_path(void *parent, const char *path, const char *ns, const char *value,
                         zel_map_node *src, zel_map_node **out, uint32_t multi,
                         uint32_t add_flag) {
-    const bool under_tree = parent == out_;
     if (lists_calls()) {
         std::string line = "add ";
-        if (!under_tree)
+        if (parent != out_)
             line += std::string("@") + tag_of(static_cast<zel_map_node *>(parent)) + " ";
         line += str_or_null(path) + " ns=" + ns_name(ns) + " value=" + str_or_null(value) +
                 " src=" + (src ? "1" : "0") + " out=" + (out ? "1" : "0") +
@@ -153,26 +156,26 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
 
     const auto scripted = script.add_results.find(++add_count_);
     const uint32_t result = scripted != script.add_results.end() ? scripted->second : 0;
-    if (recording) {
-        AddCall &call = adds_.emplace_back();
-        call.parent = parent;
-        call.path = str_or_null(path);
-        call.ns = str_or_null(ns);
-        if (value != nullptr)
-            call.value = value;
-        call.src_node = src;
-        call.wants_out_node = out != nullptr;
-        call.multi = multi;
-        call.add_flag = add_flag;
-        call.result = result;
+    if (result == 0 && path != nullptr) {
+        OutNode *at = add_target(parent, path, multi != 0);
+        at->ns = ns != nullptr ? ns : "";
+        at->has_value = value != nullptr;
+        at->value = value != nullptr ? value : "";
+        at->src_node = src;
+        sync_record(*at);
+        if (out != nullptr && !script.add_gives_no_out_node)
+            *out = &at->rec;
     }
-    if (result != 0 || path == nullptr)
-        return result;
+    if (recording || script.on_add)
+        note_add(parent, path, ns, value, src, out != nullptr, multi, add_flag, result);
+    return result;
+}
 
+OutNode *Host::add_target(void *parent, const char *path, bool multi) {
     // Below an input node the path is a bare child name; that child lives in
     // a tree of its own hung off the input node's address.
     OutNode *at = root_;
-    if (!under_tree) {
+    if (parent != out_) {
         auto &detached = detached_[static_cast<const zel_map_node *>(parent)];
         if (detached == nullptr) {
             detached = &nodes_.emplace_back();
@@ -180,15 +183,23 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
         }
         at = detached;
     }
+    // A multi add makes anew the first step that reaches instance_end.
+    const std::size_t length = strlen(path);
+    std::size_t instance_end = SIZE_MAX; // no step
+    if (multi)
+        instance_end = parent == out_ && multi_instance ? multi_instance({path, length}) : length;
     const char *seg = path;
     while (*seg == '/')
         seg++;
     while (*seg != '\0') {
         const char *end = strchr(seg, '/');
         const std::string tag(seg, end ? end - seg : strlen(seg));
-        const bool last = end == nullptr;
+        const auto step_end = static_cast<std::size_t>((end ? end : path + length) - path);
+        const bool fresh = step_end >= instance_end;
+        if (fresh)
+            instance_end = SIZE_MAX;
         OutNode *found = nullptr;
-        if (!(last && multi != 0))
+        if (!fresh)
             for (auto it = at->children.rbegin(); it != at->children.rend(); ++it)
                 if ((*it)->tag == tag) {
                     found = *it;
@@ -196,21 +207,35 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
                 }
         if (found == nullptr) {
             found = new_node(at, tag);
-            found->multi = last && multi != 0;
+            found->multi = fresh;
         }
         at = found;
-        if (last)
+        if (end == nullptr)
             break;
         seg = end + 1;
     }
-    at->ns = ns != nullptr ? ns : "";
-    at->has_value = value != nullptr;
-    at->value = value != nullptr ? value : "";
-    at->src_node = src;
-    sync_record(*at);
-    if (out != nullptr && !script.add_gives_no_out_node)
-        *out = &at->rec;
-    return 0;
+    return at;
+}
+
+void Host::note_add(void *parent, const char *path, const char *ns, const char *value,
+                    zel_map_node *src, bool wants_out_node, uint32_t multi, uint32_t add_flag,
+                    uint32_t result) {
+    AddCall call;
+    call.parent = parent;
+    call.path = str_or_null(path);
+    if (ns != nullptr)
+        call.ns = ns;
+    if (value != nullptr)
+        call.value = value;
+    call.src_node = src;
+    call.wants_out_node = wants_out_node;
+    call.multi = multi;
+    call.add_flag = add_flag;
+    call.result = result;
+    if (script.on_add)
+        script.on_add(call);
+    if (recording)
+        adds_.push_back(std::move(call));
 }
 
 int Host::match(const char *a, const char *b) {
@@ -220,14 +245,16 @@ int Host::match(const char *a, const char *b) {
 uint32_t Host::hier_push(zel_map_node *node, uint32_t kind) {
     if (lists_calls())
         record(std::string("hier+ ") + tag_of(node) + " " + std::to_string(kind));
-    hierarchy_.push_back(node);
+    hierarchy_.push_back({node, kind});
     return 0;
 }
 
 uint32_t Host::hier_pop(zel_map_node *node) {
-    const bool top = !hierarchy_.empty() && hierarchy_.back() == node;
+    const bool top = !hierarchy_.empty() && hierarchy_.back().node == node;
     if (lists_calls())
         record(std::string("hier- ") + tag_of(node) + (top ? "" : " MISMATCH"));
+    if (!top)
+        hierarchy_mismatches_++;
     if (!hierarchy_.empty())
         hierarchy_.pop_back();
     return 0;
@@ -238,9 +265,19 @@ uint32_t Host::update_list(const char *path) {
         record("list " + str_or_null(path));
     const auto scripted = script.update_list_results.find(++update_list_calls_);
     const uint32_t rc = scripted != script.update_list_results.end() ? scripted->second : 0;
-    if (rc == 0)
-        current_lists_.push_back(str_or_null(path));
+    if (rc != 0)
+        return rc;
+    current_lists_.push_back(str_or_null(path));
+    // A list announced while it is only being expanded has no entry on top:
+    // its current entry stays what it was.
+    if (path != nullptr && !hierarchy_.empty() && hierarchy_.back().kind == ZEL_HIER_LIST)
+        current_entries_.insert_or_assign(std::string(path), hierarchy_.back().node);
     return rc;
+}
+
+const zel_map_node *Host::current_entry(std::string_view list_path) const {
+    const auto it = current_entries_.find(list_path);
+    return it != current_entries_.end() ? it->second : nullptr;
 }
 
 namespace {
@@ -303,6 +340,11 @@ uint32_t Host::itree_peak_level(uint32_t level, zel_itree_rec **rec) {
         *rec = script.peak_level->rec;
         return script.peak_level->result;
     }
+    // Nothing being expanded is no error; a level the stack lacks is.
+    if (itree_.empty()) {
+        *rec = nullptr;
+        return 0;
+    }
     if (level == 0 || level > itree_.size()) {
         *rec = nullptr;
         return 1;
@@ -327,11 +369,49 @@ uint32_t Host::get_node_info(const char *path, const char *leaf, const char **va
     if (lists_calls())
         record("node_info " + str_or_null(path) + " " + str_or_null(leaf));
     const auto it = script.node_info.find(str_or_null(path) + "|" + str_or_null(leaf));
-    if (it == script.node_info.end())
+    if (it == script.node_info.end()) {
+        const zel_map_node *at = path != nullptr && leaf != nullptr ? request_node(path) : nullptr;
+        const zel_map_node *found = at != nullptr ? request_step(*at, leaf, {}) : nullptr;
+        if (found != nullptr && (found->node_flags & ZEL_NODE_HAS_VALUE) != 0)
+            *value = found->value;
         return 0;
+    }
     if (it->second.value)
         *value = it->second.value->c_str();
     return it->second.result;
+}
+
+// The request node at an absolute schema path without keys, whose first step
+// names the root.
+const zel_map_node *Host::request_node(std::string_view path) const {
+    if (request_tree_ == nullptr || !path.starts_with('/'))
+        return nullptr;
+    const std::size_t root_end = std::min(path.find('/', 1), path.size());
+    if (!has_tag(*request_tree_, path.substr(1, root_end - 1)))
+        return nullptr;
+    const zel_map_node *at = request_tree_;
+    for (std::size_t end = root_end; at != nullptr && end < path.size();) {
+        const std::size_t from = end + 1;
+        end = std::min(path.find('/', from), path.size());
+        at = request_step(*at, path.substr(from, end - from), path.substr(0, end));
+    }
+    return at;
+}
+
+// The child of parent a step to tag takes: the list's current entry when it
+// is one of parent's children, else the first child of that tag.  An entry
+// of another parent's list is no current entry here.
+const zel_map_node *Host::request_step(const zel_map_node &parent, std::string_view tag,
+                                       std::string_view list_path) const {
+    if (parent.children == nullptr)
+        return nullptr;
+    const zel_map_node *first = parent.children, *last = first + parent.child_count;
+    const zel_map_node *current = list_path.empty() ? nullptr : current_entry(list_path);
+    const std::less<const zel_map_node *> before; // a total order, also across arrays
+    if (current != nullptr && !before(current, first) && before(current, last) && has_tag(*current, tag))
+        return current;
+    const auto it = std::find_if(first, last, [tag](const zel_map_node &n) { return has_tag(n, tag); });
+    return it != last ? it : nullptr;
 }
 
 uint32_t Host::validate_ns(zel_map_node *node, const char *ns, uint32_t flags) {

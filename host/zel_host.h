@@ -3,7 +3,8 @@
 //
 // A Host owns one mapping context with its request, the output tree built
 // from the library's adds, the node hierarchy, the output list, the input-tree
-// stack and the log and trace sinks.  Calls that carry ctx reach the Host
+// stack and the log and trace sinks; it answers get_node_info from the
+// request (input) tree it is given, at the list entries the walk made current.  Calls that carry ctx reach the Host
 // through ctx->framework, log and trace lines through their handle; the rest
 // (request-operation tests, strdup, trace index) reach the Host current on
 // the calling thread, which is the one constructed last on it and not yet gone.
@@ -27,18 +28,19 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zel_map.h"
 
 namespace zel {
 
-// One add of zel_map_datatree_add_path_flagged, as made.  A null path or
-// ns is kept as the text "null".
+// One add of zel_map_datatree_add_path_flagged, as made.  A null path is
+// kept as the text "null"; an unset ns or value was passed as null.
 struct AddCall {
     const void *parent = nullptr;
     std::string path;
-    std::string ns;
+    std::optional<std::string> ns;
     std::optional<std::string> value;
     const zel_map_node *src_node = nullptr;
     bool wants_out_node = false;
@@ -90,7 +92,8 @@ struct Script {
     bool strdup_fails = false;
     // zel_map_validate_data_ns result; unset: compare node->value_ns.
     std::optional<uint32_t> validate_ns_result;
-    // zel_map_get_node_info answers, keyed by "path|leaf": result and value.
+    // zel_map_get_node_info answers, keyed by "path|leaf": result and value;
+    // an unlisted question is answered from the request tree.
     struct NodeInfo {
         uint32_t result = 0;
         std::optional<std::string> value;
@@ -98,7 +101,7 @@ struct Script {
     std::map<std::string, NodeInfo> node_info;
     // zel_map_util_itree_stack_peak_level: result and record; unset: the
     // real stack, where level 1 is the record pushed first (the outermost
-    // list being expanded).
+    // list being expanded) and an empty stack answers 0 without a record.
     struct PeakLevel {
         uint32_t result = 0;
         zel_itree_rec *rec = nullptr;
@@ -118,6 +121,9 @@ struct Script {
     // call, e.g. push an input record while a list node is made current.
     // Calls the hook makes reach it again.
     std::function<void(Host &, const std::string &line)> on_call;
+    // Called with each add once it has acted (result decided, tree built),
+    // recording or not.
+    std::function<void(const AddCall &)> on_add;
 };
 
 class Host {
@@ -130,7 +136,12 @@ class Host {
 
     zel_map_ctx *ctx() { return &ctx_; }
     zel_map_request *request() { return &request_; }
+    const zel_map_request *request() const { return &request_; }
     zel_datatree *out() { return out_; }
+
+    // The request (input) tree get_node_info answers from when no answer is
+    // scripted; null: none.  It must outlive its use here.
+    void set_request_tree(const zel_map_node *root) { request_tree_ = root; }
 
     Script script;
 
@@ -145,6 +156,12 @@ class Host {
     void clear_records();
 
     // Output tree.
+    // The length of the prefix of an absolute add path that names the node a
+    // multi add makes a new instance of: the innermost list or leaf-list on
+    // the path, which only the schema knows (a runner that has it sets
+    // this).  Unset, or for adds below input nodes, the last step: right
+    // wherever an entry is added by its own path.
+    std::function<std::size_t(std::string_view path)> multi_instance;
     const OutNode &out_root() const { return *root_; }
     // Every node of the output tree as "path[=value]" lines, pre-order; list
     // entries are numbered "path[1]", "path[2]" under their parent.
@@ -152,7 +169,14 @@ class Host {
 
     // State the library leaves behind.
     std::size_t hierarchy_depth() const { return hierarchy_.size(); }
+    // Pops of a node that was not on top (or of an empty hierarchy).
+    std::size_t hierarchy_mismatches() const { return hierarchy_mismatches_; }
+    std::size_t itree_depth() const { return itree_.size(); }
     const std::vector<std::string> &current_lists() const { return current_lists_; }
+    // The current entry of a list, by the path it was announced with: the
+    // ZEL_HIER_LIST node on top of the hierarchy when it was last announced
+    // successfully; null when there was none.
+    const zel_map_node *current_entry(std::string_view list_path) const;
     std::size_t output_list_size() const { return output_list_.size(); }
     std::size_t strdup_count() const { return strdups_.size(); }
     uint32_t trace_index() const { return trace_index_; }
@@ -209,6 +233,14 @@ class Host {
     bool lists_calls() const;
     void record(std::string line);
     OutNode *new_node(OutNode *parent, const std::string &tag);
+    // The node an add of path below parent lands on, made as needed.
+    OutNode *add_target(void *parent, const char *path, bool multi);
+    void note_add(void *parent, const char *path, const char *ns, const char *value,
+                  zel_map_node *src, bool wants_out_node, uint32_t multi, uint32_t add_flag,
+                  uint32_t result);
+    const zel_map_node *request_node(std::string_view path) const;
+    const zel_map_node *request_step(const zel_map_node &parent, std::string_view tag,
+                                     std::string_view list_path) const;
 
     zel_map_req_info req_info_{};
     zel_map_request request_{};
@@ -222,8 +254,15 @@ class Host {
     std::vector<AddCall> adds_;
     std::vector<LogLine> logs_;
     std::vector<TraceLine> trace_;
-    std::vector<const zel_map_node *> hierarchy_;
+    struct HierarchyEntry {
+        const zel_map_node *node;
+        uint32_t kind;
+    };
+    std::vector<HierarchyEntry> hierarchy_;
+    std::size_t hierarchy_mismatches_ = 0;
     std::vector<std::string> current_lists_;
+    std::map<std::string, const zel_map_node *, std::less<>> current_entries_;
+    const zel_map_node *request_tree_ = nullptr;
     std::vector<const zel_map_node *> output_list_;
     std::deque<zel_itree_rec> itree_; // peaked records stay valid across pushes
     std::map<const zel_map_node *, OutNode *> detached_; // adds below input nodes

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite; the concurrency tests under
-# ThreadSanitizer; each fuzzer for a minute (clang); then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# ThreadSanitizer; a plain Release build; each fuzzer for a minute (clang);
+# then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -14,6 +15,12 @@ suite() {
 
 suite default
 suite tsan
+
+# As a user builds it: no preset, so no -Werror; a new compiler's warning
+# must not fail the library or the runner.
+echo "== release build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release --target ymap_oc_bgp ocbgp-map
 
 # Each fuzzer for a minute with its seed corpus, all three at once; new
 # inputs go to scratch directories, the seeds stay as they are.

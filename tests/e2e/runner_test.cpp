@@ -1,10 +1,12 @@
-// The runner as a user meets it: output on the bundled sample, the document
-// validated by yanglint, trace lines on stderr only, and one clear line with
-// a non-zero exit for each way the input or the model can fail.
+// The runner as a user meets it: output on the bundled sample and request,
+// the OpenConfig document validated by yanglint, the adds as JSON lines,
+// trace lines on stderr only, the help, and one clear line with a non-zero
+// exit for each way the command line, the input or the model can fail.
 //
-// No native tree written in JSON makes the walk itself fail (every node has
-// a tag and a child array when it has a count, and the stand-in host takes
-// every add), so the "mapping failed" line is not reachable from here.
+// No native tree written in JSON makes the native-to-OpenConfig walk fail
+// (every node has a tag and a child array when it has a count, and the
+// stand-in host takes every add); a request kind the OpenConfig-to-native
+// walk refuses shows the "mapping failed" line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,13 +16,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
 using testing::AllOf;
 using testing::Each;
 using testing::IsEmpty;
@@ -95,15 +101,81 @@ TEST(Runner, PrintsTheSampleByDefault) {
 }
 
 TEST(Runner, TraceGoesToStderrOnly) {
+    const struct {
+        const char *direction, *entry_point;
+    } directions[] = {
+        {"vo", "ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp:"},
+        {"ov", "ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib:"},
+    };
+    for (const auto &d : directions) {
+        SCOPED_TRACE(d.direction);
+        Scratch s;
+        const Outcome plain = runner(s, {d.direction});
+        const Outcome traced = runner(s, {d.direction, "--trace"});
+        EXPECT_EQ(traced.exit_code, 0);
+        EXPECT_EQ(traced.out, plain.out);
+        const auto lines = lines_of(traced.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_THAT(lines, Each(StartsWith("#")));
+        EXPECT_THAT(lines.front(), testing::HasSubstr(d.entry_point));
+    }
+}
+
+constexpr const char *kLocRib = "/oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib";
+
+// Every leaf and leaf-list of a native document, by schema path.
+void leaf_paths(const Json &v, const std::string &path, std::set<std::string> &out) {
+    if (v.is_object()) {
+        for (const auto &[name, child] : v.items())
+            leaf_paths(child, path + "/" + name.substr(name.find(':') + 1), out);
+    } else if (v.is_array() && !v.empty() && v[0].is_object()) {
+        for (const Json &entry : v)
+            leaf_paths(entry, path, out);
+    } else
+        out.insert(path);
+}
+
+TEST(Runner, OvMapsTheBundledRequestToANativeTree) {
     Scratch s;
-    const Outcome plain = runner(s, {"vo", OCBGP_SAMPLE});
-    const Outcome traced = runner(s, {"vo", "--trace", OCBGP_SAMPLE});
-    EXPECT_EQ(traced.exit_code, 0);
-    EXPECT_EQ(traced.out, plain.out);
-    const auto lines = lines_of(traced.err);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_THAT(lines, Each(StartsWith("#")));
-    EXPECT_THAT(lines.front(), testing::HasSubstr("ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp:"));
+    const Outcome r = runner(s, {"ov"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, IsEmpty());
+    const Json doc = Json::parse(r.out);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_TRUE(doc.contains("Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp"));
+    std::set<std::string> leaves;
+    leaf_paths(doc, "", leaves);
+    const std::string loc_rib = kLocRib;
+    EXPECT_THAT(leaves, testing::IsSupersetOf({loc_rib + "/num-routes/num-routes",
+                                               loc_rib + "/routes/route/route-attr-list/next-hop/ipv4-address"}));
+    EXPECT_EQ(runner(s, {"ov", "--kind", "010", OCBGP_REQUEST}).out, r.out) << "the default kind, the default file";
+}
+
+TEST(Runner, OvAddsAreOneJsonObjectALine) {
+    Scratch s;
+    const Outcome r = runner(s, {"ov", "--adds"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.err, IsEmpty());
+    const std::vector<std::string> keys = {"path", "ns", "value", "src", "multi", "flag", "rc"};
+    std::set<std::string> paths;
+    for (const std::string &line : lines_of(r.out)) {
+        SCOPED_TRACE(line);
+        const Json add = Json::parse(line);
+        std::vector<std::string> names;
+        for (const auto &[name, value] : add.items())
+            names.push_back(name);
+        ASSERT_EQ(names, keys);
+        EXPECT_TRUE(add["path"].is_string());
+        EXPECT_TRUE(add["ns"].is_string() || add["ns"].is_null());
+        EXPECT_TRUE(add["value"].is_string() || add["value"].is_null());
+        EXPECT_TRUE(add["src"].is_boolean());
+        for (const char *number : {"multi", "flag", "rc"})
+            EXPECT_TRUE(add[number].is_number_unsigned()) << number;
+        EXPECT_EQ(add["rc"], 0);
+        paths.insert(add["path"].get<std::string>());
+    }
+    EXPECT_THAT(paths, testing::Contains(std::string(kLocRib) + "/num-routes/num-routes"));
+    EXPECT_THAT(paths, testing::Contains(std::string(kLocRib) + "/routes/route"));
 }
 
 TEST(Runner, OutputValidatesWithYanglint) {
@@ -126,6 +198,26 @@ TEST(Runner, OutputValidatesWithYanglint) {
                                      (model / "openconfig-rib-bgp.yang").string(),
                                      (model / "openconfig-bgp-types.yang").string(), doc.string()});
         EXPECT_EQ(lint.exit_code, 0) << lint.out << lint.err;
+    }
+}
+
+// One help for both directions, whatever else the command line holds.
+TEST(Runner, HelpOnStdout) {
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"--help"}, {"vo", "--help"}, {"ov", "--kind", "x", "--help"}, {"help-is-no-command", "--help"}};
+    std::string first;
+    for (const auto &args : command_lines) {
+        SCOPED_TRACE(args.front());
+        Scratch s;
+        const Outcome r = runner(s, args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_THAT(r.err, IsEmpty());
+        EXPECT_THAT(r.out, AllOf(testing::HasSubstr("ocbgp-map vo [--trace] [--xml] [FILE]"),
+                                 testing::HasSubstr("ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"),
+                                 testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
+        if (first.empty())
+            first = r.out;
+        EXPECT_EQ(r.out, first);
     }
 }
 
@@ -158,10 +250,46 @@ const FailureCase kFailures[] = {
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
-    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE]"},
-    {"OtherDirection", nullptr, {"ov"}, "", 2, "usage: "},
-    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: "},
+    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
+    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE]"},
+    {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2, "usage: ocbgp-map vo "},
     {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
+    // ov: the command line
+    {"OvOptionOfTheOtherDirection", nullptr, {"ov", "--xml"}, "", 2,
+     "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
+    {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindEmpty", nullptr, {"ov", "--kind", ""}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindNegative", nullptr, {"ov", "--kind", "-1"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindSigned", nullptr, {"ov", "--kind", "+1"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindHex", nullptr, {"ov", "--kind", "0x10"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindTrailing", nullptr, {"ov", "--kind", "10 "}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2, "usage: ocbgp-map ov "},
+    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "usage: ocbgp-map ov "},
+    // ov: the walk
+    {"OvKindOneRefusesAfiSafis", nullptr, {"ov", "--kind", "1"}, "", 1,
+     "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"afi-safis\")"},
+    {"OvKindLargest", nullptr, {"ov", "--kind", "4294967295"}, "", 1, "ocbgp-map: mapping failed: "},
+    // ov: the request
+    {"OvMissingFile", nullptr, {"ov", "/nonexistent/request.json"}, "", 1,
+     "ocbgp-map: /nonexistent/request.json: unreadable: No such file or directory"},
+    {"OvMalformedJson", R"({"openconfig-rib-bgp:bgp-rib": {)", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: malformed JSON: "},
+    {"OvShapeJsonDoesNotAllow", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{}, null]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1: null stands only alone"},
+    {"OvUnknownOperation", R"({"openconfig-rib-bgp:bgp-rib": {"@": {"ietf-netconf:operation": "erase"}}})",
+     {"ov", "{FILE}"}, "", 1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/@/ietf-netconf:operation: "},
+    {"OvNativeTreeGiven", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: not one OpenConfig request: the document holds exactly the member "
+     "\"openconfig-rib-bgp:bgp-rib\", an object"},
+    {"OvTopNotAnObject", R"({"openconfig-rib-bgp:bgp-rib": null})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: not one OpenConfig request"},
+    {"OvTwoTopMembers", R"({"openconfig-rib-bgp:bgp-rib": {}, "example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "",
+     1, "ocbgp-map: {FILE}: not one OpenConfig request"},
+    {"OvTopOfAnotherModule", R"({"example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: not one OpenConfig request"},
 };
 
 std::string with_file(std::string s, const std::string &file) {

@@ -48,8 +48,10 @@ void dump(const zel_map_node &n, int depth, std::vector<std::string> &out) {
         dump(n.children[i], depth + 1, out);
 }
 
-std::vector<std::string> read(const std::string &json) {
-    zel::JsonTree tree(json);
+using Mode = zel::JsonTree::Mode;
+
+std::vector<std::string> read(const std::string &json, Mode mode) {
+    zel::JsonTree tree(json, mode);
     std::vector<std::string> out;
     for (const zel_map_node &n : tree.top())
         dump(n, 0, out);
@@ -60,6 +62,7 @@ struct ReadCase {
     const char *name;
     const char *json;
     std::vector<std::string> nodes;
+    Mode mode = Mode::data_tree;
 };
 
 const ReadCase kReadCases[] = {
@@ -98,11 +101,42 @@ const ReadCase kReadCases[] = {
       "  e ns=urn:ocbgp:module:m op=2 {0}", "  e ns=urn:ocbgp:module:m {1}", "    k ns=urn:ocbgp:module:m =2",
       "  ll ns=urn:ocbgp:module:m =a", "  ll ns=urn:ocbgp:module:m =b op=5", "  ll ns=urn:ocbgp:module:m =c",
       "  c ns=urn:ocbgp:module:m op=3 {0}", "  empty ns=urn:ocbgp:module:m op=4"}},
+    // Requests: selection nodes (null, {}), content-match values, identities,
+    // operations, and members of other modules, as a subtree filter has them.
+    {"RequestSelectionsAndContentMatches",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST",
+           "ipv4-unicast": {"loc-rib": {"num-routes": null, "routes": {"route": [{"prefix": "10.0.0.0/8",
+                            "attributes": {"med": 10, "next-hop": null, "as-path": [null]}}]}}}}]}}})",
+     {"bgp-rib ns=oc {1}", "  afi-safis ns=oc {1}", "    afi-safi ns=oc {2}",
+      "      afi-safi-name ns=oc =IPV4_UNICAST vns=oc-types", "      ipv4-unicast ns=oc {1}",
+      "        loc-rib ns=oc {2}", "          num-routes ns=oc", "          routes ns=oc {1}",
+      "            route ns=oc {2}", "              prefix ns=oc =10.0.0.0/8", "              attributes ns=oc {3}",
+      "                med ns=oc =10", "                next-hop ns=oc", "                as-path ns=oc"},
+     Mode::request},
+    {"RequestOperationsAndForeignMembers",
+     R"({"openconfig-rib-bgp:bgp-rib": {"@": {"ietf-netconf:operation": "merge"},
+          "afi-safis": {"@": {"ietf-netconf:operation": "delete"}}, "sel": null,
+          "@sel": {"ietf-netconf:operation": "remove"}, "example-ext:x": null, "example-ext:y": {"z": "1"}}})",
+     {"bgp-rib ns=oc op=3 {4}", "  afi-safis ns=oc op=4 {0}", "  sel ns=oc op=5",
+      "  x ns=urn:ocbgp:module:example-ext", "  y ns=urn:ocbgp:module:example-ext {1}",
+      "    z ns=urn:ocbgp:module:example-ext =1"},
+     Mode::request},
 };
 
 class Read : public testing::TestWithParam<ReadCase> {};
 
-TEST_P(Read, Nodes) { EXPECT_THAT(read(GetParam().json), ElementsAreArray(GetParam().nodes)); }
+TEST_P(Read, Nodes) { EXPECT_THAT(read(GetParam().json, GetParam().mode), ElementsAreArray(GetParam().nodes)); }
+
+// What a data tree refuses only: in a request, a bare null is a leaf without
+// value, wherever a leaf stands.
+TEST(Rfc7951Read, BareNullIsAnErrorOnlyInADataTree) {
+    const std::string json = R"({"m:t": null, "m:u": {"a": null}})";
+    EXPECT_THROW(zel::JsonTree(json, Mode::data_tree), zel::JsonError);
+    EXPECT_THAT(read(json, Mode::request), ElementsAreArray({"t ns=urn:ocbgp:module:m",
+                                                             "u ns=urn:ocbgp:module:m {1}",
+                                                             "  a ns=urn:ocbgp:module:m"}));
+}
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, Read, testing::ValuesIn(kReadCases),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -123,6 +157,7 @@ struct ErrorCase {
     const char *name;
     const char *json;
     const char *message;
+    Mode mode = Mode::data_tree;
 };
 
 const ErrorCase kErrorCases[] = {
@@ -133,6 +168,10 @@ const ErrorCase kErrorCases[] = {
     {"TopLevelUnqualified", R"({"t": {}})", "/t: a top-level member is qualified by its module"},
     {"BareNull", R"({"m:t": {"a": null}})", "/m:t/a: null stands only alone, as [null]"},
     {"NullAmongValues", R"({"m:t": {"a": [1, null]}})", "/m:t/a/1: null stands only alone, as [null]"},
+    {"RequestNullAmongValues", R"({"m:t": {"a": [1, null]}})", "/m:t/a/1: null stands only alone, as null or [null]",
+     Mode::request},
+    {"RequestNullAmongEntries", R"({"m:t": {"l": [{}, null]}})",
+     "/m:t/l/1: null stands only alone, as null or [null]", Mode::request},
     {"EmptyArray", R"({"m:t": {"a": []}})", "/m:t/a: an empty array holds no list entry or leaf-list value"},
     {"NestedArray", R"({"m:t": {"a": [[1]]}})", "/m:t/a/0: arrays do not nest"},
     {"EntriesAndValuesMixed", R"({"m:t": {"a": [{}, 1]}})",
@@ -169,7 +208,7 @@ class ReadError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ReadError, Message) {
     try {
-        zel::JsonTree tree(GetParam().json);
+        zel::JsonTree tree(GetParam().json, GetParam().mode);
         ADD_FAILURE() << "read without error";
     } catch (const zel::JsonError &e) {
         EXPECT_EQ(std::string(e.what()), GetParam().message);

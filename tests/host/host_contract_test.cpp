@@ -103,6 +103,44 @@ const CallCase kCallCases[] = {
      {"add /x ns=oc value=null src=0 out=1 multi=0 flag=0",
       "add /x ns=oc value=null src=0 out=1 multi=0 flag=0",
       "add /x ns=oc value=null src=0 out=1 multi=0 flag=0"}},
+    // The observer sees each add after it acted, whatever its parent and
+    // result, with the strings it was given (null stays null).
+    {"AddObserverSeesEveryAddAndItsResult",
+     [](zel::Host &h) { h.script.add_results[2] = 0xaaf2a000; },
+     [](zel::Host &h) {
+         std::vector<zel::AddCall> seen;
+         std::vector<std::size_t> tree_sizes;
+         h.script.on_add = [&](const zel::AddCall &a) {
+             seen.push_back(a);
+             tree_sizes.push_back(h.out_paths().size());
+         };
+         add_out(h, "/r/l", kNative, nullptr, 1, 2);
+         add_out(h, "/r/x", nullptr, "v");
+         zel_map_datatree_add_path_flagged(h.ctx(), &g_route, "prefix", nullptr, "10/8", &g_route,
+                                           nullptr, 0, 1);
+         EXPECT_EQ(seen.size(), 3u);
+         if (seen.size() != 3)
+             return 1u;
+         EXPECT_EQ(seen[0].path, "/r/l");
+         EXPECT_EQ(seen[0].ns, kNative);
+         EXPECT_EQ(seen[0].value, std::nullopt);
+         EXPECT_EQ(seen[0].parent, h.out());
+         EXPECT_TRUE(seen[0].wants_out_node);
+         EXPECT_EQ(seen[0].multi, 1u);
+         EXPECT_EQ(seen[0].add_flag, 2u);
+         EXPECT_EQ(seen[1].ns, std::nullopt);
+         EXPECT_EQ(seen[1].value, "v");
+         EXPECT_EQ(seen[2].parent, &g_route);
+         EXPECT_EQ(seen[2].src_node, &g_route);
+         EXPECT_FALSE(seen[2].wants_out_node);
+         EXPECT_EQ(tree_sizes, (std::vector<std::size_t>{2, 2, 2})) << "the failed add built nothing";
+         EXPECT_EQ(seen[0].result, 0u);
+         return seen[1].result;
+     },
+     0xaaf2a000,
+     {"add /r/l ns=native value=null src=0 out=1 multi=1 flag=2",
+      "add /r/x ns=null value=v src=0 out=1 multi=0 flag=0",
+      "add @route prefix ns=null value=10/8 src=1 out=0 multi=0 flag=1"}},
     {"UpdateListAnswersByCallNumber",
      [](zel::Host &h) { h.script.update_list_results[2] = 9; },
      [](zel::Host &h) {
@@ -126,18 +164,22 @@ const CallCase kCallCases[] = {
      },
      1, {"is_add m", "is_add c", "is_add p", "is_delete r", "is_delete m", "is_add plain",
          "is_delete plain"}},
+    // Peaking a level with nothing being expanded is no error; peaking the
+    // top, or popping, is.
     {"EmptyItreeStackAnswersNoRecord", nullptr,
      [](zel::Host &h) {
          zel_itree_rec stale{};
-         zel_itree_rec *rec = &stale;
-         EXPECT_NE(zel_map_util_itree_stack_peak_level(h.ctx(), 1, &rec), 0u);
-         EXPECT_EQ(rec, nullptr);
+         for (uint32_t level : {0u, 1u, 7u}) {
+             zel_itree_rec *rec = &stale;
+             EXPECT_EQ(zel_map_util_itree_stack_peak_level(h.ctx(), level, &rec), 0u) << level;
+             EXPECT_EQ(rec, nullptr) << level;
+         }
+         zel_itree_rec *rec = nullptr;
          EXPECT_EQ(zel_map_util_itree_stack_size(h.ctx()), 0u);
          EXPECT_NE(zel_map_util_itree_stack_pop(h.ctx()), 0u);
-         rec = nullptr;
          return zel_map_util_itree_stack_peak(h.ctx(), &rec);
      },
-     1, {"itree_peak_level 1", "itree-", "itree_peak"}},
+     1, {"itree_peak_level 0", "itree_peak_level 1", "itree_peak_level 7", "itree-", "itree_peak"}},
     {"ItreeLevelsCountFromTheFirstPush", nullptr,
      [](zel::Host &h) {
          zel_map_node outer = node("o"), inner[2] = {node("i"), node("j")};

@@ -29,6 +29,28 @@ TEST(HostTree, BuildsListsAndLeafListsFromPaths) {
                                            "/r/ll[1]=a", "/r/ll[2]=b", "/r/c", "/r/c/x=v"));
 }
 
+// With the schema's word on which step of a path is the list, a multi add
+// of a leaf inside a list entry makes a new entry holding that leaf.
+TEST(HostTree, MultiAddsMakeTheStepTheSchemaNames) {
+    zel::Host h;
+    h.multi_instance = [](std::string_view path) {
+        return path.starts_with("/r/l/") ? std::string_view("/r/l").size() : path.size();
+    };
+    add(h, "/r/l/k", "1", 1);
+    add(h, "/r/l/k", "2", 1);
+    add(h, "/r/l/m", "3", 0); // to the newest entry
+    add(h, "/r/ll", "a", 1);
+    add(h, "/r/l/k", "4", 0); // no new entry without multi
+    zel_map_node input{};
+    input.tag = "in";
+    zel_map_datatree_add_path_flagged(h.ctx(), &input, "x/y", "urn:x", "v", nullptr, nullptr, 1, 0);
+    EXPECT_THAT(h.out_paths(), ElementsAre("/r", "/r/l[1]", "/r/l[1]/k=1", "/r/l[2]", "/r/l[2]/k=4",
+                                           "/r/l[2]/m=3", "/r/ll[1]=a"));
+    ASSERT_NE(h.added_below(&input), nullptr);
+    EXPECT_TRUE(h.added_below(&input)->children.at(0)->children.at(0)->multi)
+        << "below an input node the last step stays the new one";
+}
+
 TEST(HostTree, HandsBackWritableNodesAndFailsAsScripted) {
     zel::Host h;
     zel_map_node *n = nullptr;

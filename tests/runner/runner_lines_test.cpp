@@ -1,0 +1,78 @@
+// The line the runner prints after a walk: the failure with its result name
+// and the request's error tag, and what the walk left on the host's stacks.
+// A correct library leaves nothing behind, so only a host left so by hand
+// shows the imbalance lines.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "runner.h"
+#include "ymap_oc_bgp.h"
+
+namespace {
+
+zel_map_node g_a{}, g_b{};
+
+struct WalkCase {
+    const char *name;
+    std::function<void(zel::Host &)> leave; // what the walk left; may be empty
+    uint32_t rc;
+    const char *line;
+};
+
+void push(zel::Host &h, zel_map_node *n, int times) {
+    for (int i = 0; i < times; i++)
+        zel_map_add_to_node_hierarchy(h.ctx(), n, ZEL_HIER_CONTAINER);
+}
+
+const WalkCase kWalks[] = {
+    {"MappedAndBalanced",
+     [](zel::Host &h) {
+         push(h, &g_a, 1);
+         zel_map_remove_from_node_hierarchy(h.ctx(), &g_a);
+     },
+     YMAP_OK, ""},
+    {"FailureNamed", nullptr, YMAP_ERR_UNSUPPORTED_TAG, "mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG"},
+    {"HostCodeHasNoName", nullptr, 0x12345678, "mapping failed: 0x12345678 host error"},
+    {"ErrorTagQuoted", [](zel::Host &h) { h.request()->error_tag = zel_strdup("a\"b\n", "test"); },
+     YMAP_ERR_UNSUPPORTED_TAG, "mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"a\\\"b\\n\")"},
+    {"ErrorTagOfASuccessIsNoFailure", [](zel::Host &h) { h.request()->error_tag = zel_strdup("x", "test"); },
+     YMAP_OK, ""},
+    {"NodeLeftOnTheHierarchy", [](zel::Host &h) { push(h, &g_a, 1); }, YMAP_OK,
+     "the walk left the host's stacks unbalanced: 1 node left on the node hierarchy"},
+    {"PopOfANodeNotOnTop",
+     [](zel::Host &h) {
+         push(h, &g_a, 1);
+         zel_map_remove_from_node_hierarchy(h.ctx(), &g_b);
+     },
+     YMAP_OK, "the walk left the host's stacks unbalanced: 1 pop of a node not on top of the node hierarchy"},
+    {"EverythingAtOnce",
+     [](zel::Host &h) {
+         push(h, &g_a, 3);
+         zel_map_remove_from_node_hierarchy(h.ctx(), &g_b);
+         zel_map_remove_from_node_hierarchy(h.ctx(), &g_b);
+         zel_map_util_itree_stack_push(h.ctx(), &g_a, 1, nullptr);
+         zel_map_util_itree_stack_push(h.ctx(), &g_b, 1, nullptr);
+         h.request()->error_tag = zel_strdup("afi-safis", "test");
+     },
+     YMAP_ERR_WHEN_FALSE,
+     "mapping failed: 0xaaf2ec00 YMAP_ERR_WHEN_FALSE (error_tag \"afi-safis\"); the walk left the host's stacks "
+     "unbalanced: 1 node left on the node hierarchy, 2 pops of a node not on top of the node hierarchy, 2 records "
+     "left on the input-tree stack"},
+};
+
+class WalkLine : public testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkLine, SaysWhatWentWrong) {
+    const WalkCase &c = GetParam();
+    zel::Host host;
+    if (c.leave)
+        c.leave(host);
+    EXPECT_EQ(ocbgp_map::walk_failure(host, c.rc), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, WalkLine, testing::ValuesIn(kWalks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,230 @@
+// The command line, host set-up, input reading and failure lines both
+// directions share.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runner.h"
+#include "ymap_oc_bgp.h"
+
+namespace ocbgp_map {
+
+namespace {
+
+// Sets what a flag stands for; false: a value the flag does not take.
+using FlagSetter = bool (*)(Options &, std::string_view value);
+
+struct Flag {
+    std::string_view name;
+    bool takes_value;
+    FlagSetter set;
+};
+
+template <bool Options::*option> bool set_flag(Options &o, std::string_view) {
+    o.*option = true;
+    return true;
+}
+
+// Decimal digits only, within 32 bits: no sign, no base prefix, no blanks.
+bool set_kind(Options &o, std::string_view v) {
+    const char *end = v.data() + v.size();
+    const auto [stop, ec] = std::from_chars(v.data(), end, o.kind);
+    return !v.empty() && ec == std::errc() && stop == end;
+}
+
+constexpr Flag kTrace = {"--trace", false, set_flag<&Options::trace>};
+constexpr Flag kVoFlags[] = {kTrace, {"--xml", false, set_flag<&Options::xml>}};
+constexpr Flag kOvFlags[] = {{"--kind", true, set_kind}, {"--adds", false, set_flag<&Options::adds>}, kTrace};
+
+struct Command {
+    std::string_view name;
+    Direction direction;
+    const char *usage;
+    std::span<const Flag> flags;
+    const char *default_file;
+};
+
+constexpr Command kCommands[] = {
+    {"vo", Direction::vo, "ocbgp-map vo [--trace] [--xml] [FILE]", kVoFlags, OCBGP_SAMPLE},
+    {"ov", Direction::ov, "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]", kOvFlags, OCBGP_REQUEST},
+};
+
+std::nullopt_t usage_error(const Command *command) {
+    std::string line = "usage: ";
+    if (command != nullptr)
+        line += command->usage;
+    else {
+        for (const Command &c : kCommands)
+            line += std::string(c.usage) + " | ";
+        line += "ocbgp-map --help";
+    }
+    fprintf(stderr, "%s\n", line.c_str());
+    return std::nullopt;
+}
+
+template <class T> const T *named(std::span<const T> table, std::string_view name) {
+    for (const T &t : table)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+struct ResultName {
+    uint32_t code;
+    const char *name;
+};
+
+constexpr ResultName kResultNames[] = {
+    {YMAP_OK, "YMAP_OK"},
+    {YMAP_RC_NO_MAPPING, "YMAP_RC_NO_MAPPING"},
+    {YMAP_ERR_NO_SUBTREES, "YMAP_ERR_NO_SUBTREES"},
+    {YMAP_ERR_INVALID_ARGS, "YMAP_ERR_INVALID_ARGS"},
+    {YMAP_ERR_UNSUPPORTED_TAG, "YMAP_ERR_UNSUPPORTED_TAG"},
+    {YMAP_ERR_WHEN_FALSE, "YMAP_ERR_WHEN_FALSE"},
+    {YMAP_ERR_AUGMENT_ADD, "YMAP_ERR_AUGMENT_ADD"},
+};
+
+// Any other code comes from the host, which the library passes on.
+const char *result_name(uint32_t code) {
+    for (const auto &r : kResultNames)
+        if (r.code == code)
+            return r.name;
+    return "host error";
+}
+
+std::string counted(std::size_t n, const char *thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+// What the walk left on the host's stacks; empty when nothing.
+std::string imbalance(const zel::Host &host) {
+    std::string parts;
+    auto note = [&parts](std::size_t n, const char *thing, const char *where) {
+        if (n != 0)
+            parts += (parts.empty() ? "" : ", ") + counted(n, thing) + where;
+    };
+    note(host.hierarchy_depth(), "node", " left on the node hierarchy");
+    note(host.hierarchy_mismatches(), "pop", " of a node not on top of the node hierarchy");
+    note(host.itree_depth(), "record", " left on the input-tree stack");
+    return parts.empty() ? parts : "the walk left the host's stacks unbalanced: " + parts;
+}
+
+bool is_top(const zel_map_node &n, const TopMember &top) {
+    return n.tag != nullptr && strcmp(n.tag, top.tag) == 0 && n.ns != nullptr && strcmp(n.ns, top.ns) == 0 &&
+           (n.node_flags & ZEL_NODE_HAS_CHILDREN) != 0;
+}
+
+} // namespace
+
+std::optional<Options> parse_args(int argc, char **argv) {
+    const std::span<char *> args(argv + 1, argc > 0 ? argc - 1 : 0);
+    Options o;
+    for (std::string_view a : args)
+        if (a == "--help") {
+            o.help = true;
+            return o;
+        }
+    const Command *command = args.empty() ? nullptr : named<Command>(kCommands, args[0]);
+    if (command == nullptr)
+        return usage_error(nullptr);
+    o.direction = command->direction;
+    o.file = command->default_file;
+    bool have_file = false;
+    for (std::size_t i = 1; i < args.size(); i++) {
+        const std::string_view a = args[i];
+        if (const Flag *flag = named<Flag>(command->flags, a)) {
+            const bool has_value = !flag->takes_value || ++i < args.size();
+            if (!has_value || !flag->set(o, flag->takes_value ? args[i] : ""))
+                return usage_error(command);
+        } else if (a.starts_with("-") || have_file)
+            return usage_error(command);
+        else {
+            o.file = a;
+            have_file = true;
+        }
+    }
+    return o;
+}
+
+const char *help_text() {
+    return "ocbgp-map: runs the oc-bgp mapping library on the stand-in host.\n"
+           "\n"
+           "ocbgp-map vo [--trace] [--xml] [FILE]\n"
+           "  Native to OpenConfig: reads a native oc-bgp tree in RFC 7951 JSON\n"
+           "  (default: " OCBGP_SAMPLE "),\n"
+           "  maps it for request kind 10 and prints the OpenConfig tree, validated\n"
+           "  against the published model, on stdout; --xml prints it as XML.\n"
+           "\n"
+           "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]\n"
+           "  OpenConfig to native: reads an openconfig-rib-bgp:bgp-rib request in\n"
+           "  RFC 7951 JSON (default: " OCBGP_REQUEST "),\n"
+           "  maps it for request kind N (default 10) and prints the native tree on\n"
+           "  stdout; --adds prints instead each add of the walk, as it is made, as\n"
+           "  one JSON object a line.\n"
+           "\n"
+           "  --trace  the trace-buffer lines of the walk on stderr\n"
+           "  --help   this text\n"
+           "\n"
+           "Environment:\n"
+           "  OCBGP_YANG_DIR  the directory of openconfig-rib-bgp 0.2.0 and its\n"
+           "                  imports (vo); default: the one the build was\n"
+           "                  configured with\n"
+           "\n"
+           "Exit status: 0 mapped; 1 the input cannot be read or is malformed, the\n"
+           "mapping failed, the walk left the host's stacks unbalanced or the output\n"
+           "tree was refused (one line on stderr); 2 a wrong command line.\n";
+}
+
+int fail(const std::string &what) {
+    fprintf(stderr, "ocbgp-map: %s\n", what.c_str());
+    return EXIT_FAILED;
+}
+
+std::string json_string(std::string_view s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string walk_failure(const zel::Host &host, uint32_t rc) {
+    std::string line;
+    if (rc != YMAP_OK) {
+        char text[96];
+        snprintf(text, sizeof text, "mapping failed: 0x%08x %s", rc, result_name(rc));
+        line = text;
+        if (const char *tag = host.request()->error_tag)
+            line += " (error_tag " + json_string(tag) + ")";
+    }
+    const std::string left = imbalance(host);
+    if (!left.empty())
+        line += (line.empty() ? "" : "; ") + left;
+    return line;
+}
+
+std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top) {
+    std::unique_ptr<zel::JsonTree> input;
+    try {
+        input = zel::JsonTree::from_file(file, mode);
+    } catch (const zel::JsonError &e) {
+        fail(file + ": " + e.what());
+        return nullptr;
+    }
+    if (input->top().size() != 1 || !is_top(input->top()[0], top)) {
+        fail(file + ": not one " + top.what + ": the document holds exactly the member \"" + top.module + ":" +
+             top.tag + "\", an object");
+        return nullptr;
+    }
+    return input;
+}
+
+void set_up_host(zel::Host &host, const Options &opt) {
+    host.recording = false;
+    host.script.should_log = false; // the filtered log is not for this tool
+    host.ctx()->trace_on = opt.trace ? 1 : 0;
+    host.logs_to_stderr = opt.trace;
+}
+
+} // namespace ocbgp_map

@@ -1,0 +1,72 @@
+// What both directions of ocbgp-map share: the command line, the host as the
+// runner sets it up, reading the input document, and the one line each
+// failure prints on stderr.
+#ifndef OCBGP_MAP_RUNNER_H
+#define OCBGP_MAP_RUNNER_H
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rfc7951.h"
+#include "zel_host.h"
+
+namespace ocbgp_map {
+
+enum Exit { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
+
+enum class Direction { vo, ov };
+
+struct Options {
+    Direction direction = Direction::vo;
+    bool help = false;
+    bool trace = false;
+    bool xml = false;                   // vo
+    bool adds = false;                  // ov
+    uint32_t kind = ZEL_REQUEST_KIND_10; // ov: the request kind
+    std::string file;                   // the direction's bundled document unless given
+};
+
+// The options of a command line, or none after printing the usage line of
+// what was wrong on stderr.
+std::optional<Options> parse_args(int argc, char **argv);
+
+// The help text, for stdout.
+const char *help_text();
+
+// Prints "ocbgp-map: <what>" on stderr; answers EXIT_FAILED.
+int fail(const std::string &what);
+
+// The failure line of a walk that answered rc on host: "mapping failed:
+// 0x<code> <name>" with the request's error tag, and what the walk left on
+// the host's stacks; empty when it mapped and left them balanced.
+std::string walk_failure(const zel::Host &host, uint32_t rc);
+
+// s as a JSON string; bytes that are no UTF-8 become U+FFFD, so that it
+// never throws (it runs inside the walk, too).
+std::string json_string(std::string_view s);
+
+// The one top-level member a direction reads.
+struct TopMember {
+    const char *what;   // for the message: "native tree", ...
+    const char *module; // the member is "<module>:<tag>", an object
+    const char *tag;
+    const char *ns;
+};
+
+// FILE read in the given mode, holding exactly the top member given; null
+// after printing why not.
+std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top);
+
+// A host as both directions run it: nothing recorded, no filtered log, the
+// trace buffer echoed on stderr with --trace.
+void set_up_host(zel::Host &host, const Options &opt);
+
+int run_vo(const Options &opt);
+int run_ov(const Options &opt);
+
+} // namespace ocbgp_map
+
+#endif // OCBGP_MAP_RUNNER_H
