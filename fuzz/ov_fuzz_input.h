@@ -65,8 +65,8 @@ inline constexpr const char *kParsePrefix = "ymap_ov_oc_rib_openconfigribbgp_";
 
 inline constexpr uint32_t kRequestKinds[] = {ZEL_REQUEST_KIND_10, ZEL_REQUEST_KIND_0, ZEL_REQUEST_KIND_1, 7};
 
-// One get_node_info answer: unlisted (the host answers 0 and no value), or
-// listed with this value (null: none).
+// One get_node_info answer: unlisted (the host answers from the request
+// tree), or listed with this value (null: none).
 struct Answer {
     bool listed;
     const char *value;
@@ -224,8 +224,6 @@ class Scripted {
         host.script.on_call = [this](zel::Host &h, const std::string &line) { on_call(h, line); };
     }
 
-    int mismatched_pops = 0;
-
   private:
     void on_call(zel::Host &h, std::string_view line) {
         if (line.starts_with("add "))
@@ -234,19 +232,6 @@ class Scripted {
             on_node_info(h, line.substr(10));
         else if (line.starts_with("leafref ") && ++leafrefs_ == in_.fail_leafref)
             fail_leafref(h, line.substr(8));
-        else if (line.starts_with("hier+ "))
-            hierarchy_.emplace_back(line.substr(6, line.rfind(' ') - 6));
-        else if (line.starts_with("hier- "))
-            on_pop(line.substr(6));
-    }
-
-    // The host adds " MISMATCH" to the tag of a pop that is not its top's;
-    // comparing with the tag pushed last sees that whatever the tags hold.
-    void on_pop(std::string_view tag) {
-        if (hierarchy_.empty() || hierarchy_.back() != tag)
-            mismatched_pops++;
-        if (!hierarchy_.empty())
-            hierarchy_.pop_back();
     }
 
     // "path ns=... multi=1 ...": a list entry's add.
@@ -293,7 +278,6 @@ class Scripted {
 
     Input &in_;
     int entry_adds_ = 0, leafrefs_ = 0;
-    std::vector<std::string> hierarchy_; // tags as pushed
 };
 
 // Maps the request on `host`, made for in.request_kind, set up as the input
@@ -304,6 +288,7 @@ inline std::string map_and_check(Input &in, zel::Host &host) {
     rq->expanding = in.expanding;
     rq->list_delete_mode = 0;
     rq->replace_pass = 0;
+    host.set_request_tree(in.root());
     Scripted scripted(in, host);
     const ChildArrays arrays(in.trees());
 
@@ -312,15 +297,14 @@ inline std::string map_and_check(Input &in, zel::Host &host) {
 
     Broken broken;
     broken.expect_none(host.hierarchy_depth(), "node hierarchy entries");
-    broken.expect_none(static_cast<std::size_t>(scripted.mismatched_pops), "hierarchy pops of a node not on top");
+    broken.expect_none(host.hierarchy_mismatches(), "hierarchy pops of a node not on top");
     broken.expect_none(host.itree_size(), "input-tree records");
     broken.expect_none(host.output_list_size(), "output-list entries");
     broken.expect_equal(rq->expanding, in.expanding, "expanding");
     broken.expect_equal(rq->list_delete_mode, 0, "list_delete_mode");
     broken.expect_equal(rq->replace_pass, 0, "replace_pass");
     arrays.expect_unchanged(broken);
-    // 1: the stand-in host's own answer to a peek below an empty stack.
-    broken.expect_known_result(rc, {1, in.scripted_failure() ? in.host_code : YMAP_OK});
+    broken.expect_known_result(rc, {in.scripted_failure() ? in.host_code : YMAP_OK});
     in.result = rc;
     return broken.text();
 }

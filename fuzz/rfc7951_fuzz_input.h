@@ -1,6 +1,7 @@
-// What the stand-in host's RFC 7951 reader is held to, whatever the bytes:
-// it builds a well-formed input tree or throws zel::JsonError.  Shared by the
-// libFuzzer harness and the test that replays its corpus and findings.
+// What the stand-in host's RFC 7951 reader is held to, whatever the bytes and
+// whether it reads a data tree or a request: it builds a well-formed input
+// tree or throws zel::JsonError.  Shared by the libFuzzer harness and the
+// test that replays its corpus and findings.
 #ifndef OCBGP_RFC7951_FUZZ_INPUT_H
 #define OCBGP_RFC7951_FUZZ_INPUT_H
 
@@ -36,34 +37,47 @@ inline std::string malformed(const zel_map_node &n) {
 }
 
 // Every node, without recursion: the reader's own depth is what is tested.
-inline void check_tree(zel::JsonTree &tree, Broken &broken) {
+// Returns what the first malformed node breaks, empty when nothing.
+inline std::string check_tree(zel::JsonTree &tree) {
     std::vector<const zel_map_node *> todo;
     for (const zel_map_node &n : tree.top())
         todo.push_back(&n);
     while (!todo.empty()) {
         const zel_map_node &n = *todo.back();
         todo.pop_back();
-        if (const std::string m = malformed(n); !m.empty())
-            return broken.add(m);
+        if (std::string m = malformed(n); !m.empty())
+            return m;
         for (uint32_t i = 0; i < n.child_count; i++)
             todo.push_back(&n.children[i]);
     }
+    return {};
 }
 
-inline void read_and_check(std::string_view text, Broken &broken) {
+inline std::string read_and_check(std::string_view text, zel::JsonTree::Mode mode) {
     try {
-        zel::JsonTree tree(text);
-        check_tree(tree, broken);
+        zel::JsonTree tree(text, mode);
+        return check_tree(tree);
     } catch (const zel::JsonError &) {
-        // refused: what the reader owes a document RFC 7951 does not allow
+        return {}; // refused: what the reader owes a document it does not allow
     } catch (const std::exception &e) {
-        broken.add(std::string("threw ") + typeid(e).name() + ": " + e.what());
+        return std::string("threw ") + typeid(e).name() + ": " + e.what();
     }
 }
 
+// Every input is read as each kind of document.
+struct Mode {
+    zel::JsonTree::Mode mode;
+    const char *name;
+};
+inline constexpr Mode kModes[] = {{zel::JsonTree::Mode::data_tree, "data tree"},
+                                  {zel::JsonTree::Mode::request, "request"}};
+
 inline std::string run(const uint8_t *data, std::size_t size) {
     Broken broken;
-    read_and_check(std::string_view(reinterpret_cast<const char *>(data), size), broken);
+    for (const Mode &m : kModes)
+        if (const std::string clause = read_and_check({reinterpret_cast<const char *>(data), size}, m.mode);
+            !clause.empty())
+            broken.add(std::string(m.name) + ": " + clause);
     return broken.text();
 }
 
