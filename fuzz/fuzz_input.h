@@ -25,6 +25,7 @@
 #include <deque>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -168,12 +169,56 @@ class Broken {
         }
     }
 
+    // What every walk leaves as it found it: the host's node hierarchy,
+    // input-tree stack and output list empty (the host grows the output-list
+    // counter on every add, so every add must be matched by a remove), and
+    // the request's walk state where it began.
+    void expect_balanced(zel::Host &host, int32_t expanding) {
+        expect_none(host.hierarchy_depth(), "node hierarchy entries");
+        expect_none(host.hierarchy_mismatches(), "hierarchy pops of a node not on top");
+        expect_none(host.itree_size(), "input-tree records");
+        expect_none(host.output_list_size(), "output-list entries");
+        const zel_map_request *rq = host.request();
+        expect_equal(rq->expanding, expanding, "expanding");
+        expect_equal(rq->list_delete_mode, 0, "list_delete_mode");
+        expect_equal(rq->replace_pass, 0, "replace_pass");
+    }
+
     void add(const std::string &clause) { text_ += clause + "; "; }
 
     const std::string &text() const { return text_; }
 
   private:
     std::string text_;
+};
+
+// The child arrays of every node that says it has children, to see that the
+// walk hands each back as it found it.
+class ChildArrays {
+  public:
+    explicit ChildArrays(const std::vector<zel_map_node *> &trees) {
+        for (zel_map_node *t : trees)
+            note(t);
+    }
+
+    void expect_unchanged(Broken &broken) const {
+        for (const auto &[node, was] : was_)
+            if (node->children != was.first || node->child_count != was.second)
+                broken.add(std::string("children of ") + (node->tag ? node->tag : "(no tag)") +
+                           " not given back: " + std::to_string(node->child_count) + " instead of " +
+                           std::to_string(was.second));
+    }
+
+  private:
+    void note(zel_map_node *n) {
+        if ((n->node_flags & ZEL_NODE_HAS_CHILDREN) != 0)
+            was_[n] = {n->children, n->child_count};
+        if (n->children != nullptr)
+            for (uint32_t i = 0; i < n->child_count; i++)
+                note(&n->children[i]);
+    }
+
+    std::map<const zel_map_node *, std::pair<zel_map_node *, uint32_t>> was_;
 };
 
 // The body of every harness: a broken contract aborts, so that libFuzzer

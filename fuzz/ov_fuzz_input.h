@@ -179,35 +179,6 @@ class Input {
     zel_map_node root_{};
 };
 
-// The child arrays of every node that says it has children, to see that the
-// walk hands each back as it found it.
-class ChildArrays {
-  public:
-    explicit ChildArrays(const std::vector<zel_map_node *> &trees) {
-        for (zel_map_node *t : trees)
-            note(t);
-    }
-
-    void expect_unchanged(Broken &broken) const {
-        for (const auto &[node, was] : was_)
-            if (node->children != was.first || node->child_count != was.second)
-                broken.add(std::string("children of ") + (node->tag ? node->tag : "(no tag)") +
-                           " not given back: " + std::to_string(node->child_count) + " instead of " +
-                           std::to_string(was.second));
-    }
-
-  private:
-    void note(zel_map_node *n) {
-        if ((n->node_flags & ZEL_NODE_HAS_CHILDREN) != 0)
-            was_[n] = {n->children, n->child_count};
-        if (n->children != nullptr)
-            for (uint32_t i = 0; i < n->child_count; i++)
-                note(&n->children[i]);
-    }
-
-    std::map<const zel_map_node *, std::pair<zel_map_node *, uint32_t>> was_;
-};
-
 // The host's answers the input scripts, given as each call comes.
 class Scripted {
   public:
@@ -296,13 +267,7 @@ inline std::string map_and_check(Input &in, zel::Host &host) {
     const uint32_t rc = walk(host.ctx(), in.root(), host.out());
 
     Broken broken;
-    broken.expect_none(host.hierarchy_depth(), "node hierarchy entries");
-    broken.expect_none(host.hierarchy_mismatches(), "hierarchy pops of a node not on top");
-    broken.expect_none(host.itree_size(), "input-tree records");
-    broken.expect_none(host.output_list_size(), "output-list entries");
-    broken.expect_equal(rq->expanding, in.expanding, "expanding");
-    broken.expect_equal(rq->list_delete_mode, 0, "list_delete_mode");
-    broken.expect_equal(rq->replace_pass, 0, "replace_pass");
+    broken.expect_balanced(host, in.expanding);
     arrays.expect_unchanged(broken);
     broken.expect_known_result(rc, {in.scripted_failure() ? in.host_code : YMAP_OK});
     in.result = rc;

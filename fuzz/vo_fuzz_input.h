@@ -70,13 +70,13 @@ inline std::string map_and_check(Input &in) {
     if (in.fail_update != 0)
         host.script.update_list_results[in.fail_update] = in.host_code;
 
+    const ChildArrays arrays({in.root()});
+
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), in.root(), host.out());
 
     Broken broken;
-    broken.expect_none(host.hierarchy_depth(), "node hierarchy entries");
-    // The host grows the counter by one on every add, so every add must
-    // have been matched by a remove.
-    broken.expect_none(host.output_list_size(), "output-list entries");
+    broken.expect_balanced(host, 0);
+    arrays.expect_unchanged(broken);
     broken.expect_known_result(rc, {in.fail_add != 0 || in.fail_update != 0 ? in.host_code : YMAP_OK});
     return broken.text();
 }

@@ -189,23 +189,70 @@ TEST(OvFuzzReplay, SeedsScriptTheHostAsTheySay) {
     }
 }
 
-// The checks themselves: a child array not given back is seen.
-TEST(OvFuzzReplay, AChildArrayNotGivenBackIsSeen) {
-    zel_map_node kids[2] = {};
-    kids[0].tag = kids[1].tag = "k";
-    zel_map_node n{};
-    n.tag = "n";
-    n.node_flags = ZEL_NODE_HAS_CHILDREN;
-    n.children = kids;
-    n.child_count = 2;
-    const ocbgp_fuzz::ov::ChildArrays arrays({&n});
-    ocbgp_fuzz::Broken kept;
-    arrays.expect_unchanged(kept);
-    EXPECT_EQ(kept.text(), "");
-    n.child_count = 0;
-    ocbgp_fuzz::Broken broken;
-    arrays.expect_unchanged(broken);
-    EXPECT_THAT(broken.text(), HasSubstr("children of n not given back: 0 instead of 2"));
+// ---- the checks themselves -------------------------------------------------------
+
+// Each clause of the contract is seen when broken; a walk that broke none
+// leaves nothing to say.
+struct CheckCase {
+    const char *name;
+    void (*breaks)(zel::Host &, zel_map_node &);
+    const char *said; // empty: nothing broken
+};
+
+TEST(FuzzChecks, EachBrokenClauseIsSeen) {
+    const CheckCase cases[] = {
+        {"nothing", [](zel::Host &, zel_map_node &) {}, ""},
+        {"child array not given back", [](zel::Host &, zel_map_node &n) { n.child_count = 0; },
+         "children of n not given back: 0 instead of 2"},
+        {"hierarchy left", [](zel::Host &h, zel_map_node &n) { h.hier_push(&n, ZEL_HIER_CONTAINER); },
+         "1 node hierarchy entries left"},
+        {"pop of a node not on top", [](zel::Host &h, zel_map_node &n) { h.hier_pop(&n); },
+         "1 hierarchy pops of a node not on top left"},
+        {"record left", [](zel::Host &h, zel_map_node &n) { h.itree_push(n.children, 2, nullptr); },
+         "1 input-tree records left"},
+        {"output-list entry left", [](zel::Host &h, zel_map_node &n) { h.output_add(&n, h.out()); },
+         "1 output-list entries left"},
+        {"expanding left", [](zel::Host &h, zel_map_node &) { h.request()->expanding = 1; },
+         "expanding 1 instead of 0"},
+        {"list_delete_mode left", [](zel::Host &h, zel_map_node &) { h.request()->list_delete_mode = 2; },
+         "list_delete_mode 2 instead of 0"},
+        {"replace_pass left", [](zel::Host &h, zel_map_node &) { h.request()->replace_pass = ZEL_REPLACE_SECOND_PASS; },
+         "replace_pass 128 instead of 0"},
+    };
+    for (const CheckCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zel_map_node kids[2] = {};
+        kids[0].tag = kids[1].tag = "k";
+        zel_map_node n{};
+        n.tag = "n";
+        n.node_flags = ZEL_NODE_HAS_CHILDREN;
+        n.children = kids;
+        n.child_count = 2;
+        zel::Host host;
+        const ocbgp_fuzz::ChildArrays arrays({&n});
+        c.breaks(host, n);
+        ocbgp_fuzz::Broken broken;
+        broken.expect_balanced(host, 0);
+        arrays.expect_unchanged(broken);
+        if (*c.said == '\0')
+            EXPECT_EQ(broken.text(), "");
+        else
+            EXPECT_THAT(broken.text(), HasSubstr(c.said));
+    }
+}
+
+TEST(FuzzChecks, OnlyLibraryAndScriptedCodesAreKnownResults) {
+    const struct {
+        uint32_t rc, scripted;
+        bool known;
+    } cases[] = {{0, 0, true},          {YMAP_RC_NO_MAPPING, 0, true}, {YMAP_ERR_AUGMENT_ADD, 0, true},
+                 {0x1234, 0x1234, true}, {0x1234, 0, false},            {1, 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rc);
+        ocbgp_fuzz::Broken broken;
+        broken.expect_known_result(c.rc, {c.scripted});
+        EXPECT_EQ(broken.text().empty(), c.known) << broken.text();
+    }
 }
 
 // ---- the RFC 7951 reader ---------------------------------------------------------
