@@ -3,10 +3,10 @@
 // the corpus and every input the fuzzer ever failed on.
 //
 // Input: an 8-byte header (9 for a white-box start), the records the host
-// pushes, the scripted record of the stack's level 1, then the request
-// tree.  Trees as fuzz_input.h
-// says, with a value-namespace byte (none, bgp-types, rib-bgp, foreign); ns
-// 0..3 rib-bgp, 4 bgp-types, 5 native, 6 foreign, 7 none.
+// pushes, the scripted record of the stack's level 1, then the request tree.
+// Trees as fuzz_input.h says, with a value-namespace byte (none, bgp-types,
+// rib-bgp, foreign); ns 0..3 rib-bgp, 4 bgp-types, 5 native, 6 foreign, 7
+// none.
 //   header  [0] bit0 trace_on, bit1 should_log, bit2 recording, bits 3..4
 //               request kind (kRequestKinds), bit5 the walk starts with
 //               expanding 1, bit6 zel_strdup fails, bit7 adds hand back no
@@ -182,7 +182,7 @@ class Input {
 // The host's answers the input scripts, given as each call comes.
 class Scripted {
   public:
-    Scripted(Input &in, zel::Host &host) : in_(in) {
+    Scripted(Input &in, zel::Host &host) : in_(in), host_(host) {
         if (in.fail_add != 0)
             host.script.add_results[in.fail_add] = in.host_code;
         if (in.fail_update != 0)
@@ -193,22 +193,29 @@ class Scripted {
             host.script.validate_ns_result = in.host_code;
         host.script.peak_level = in.level_one;
         host.script.on_call = [this](zel::Host &h, const std::string &line) { on_call(h, line); };
+        host.script.on_add = [this, &host](const zel::AddCall &a) { on_add(host, a); };
     }
+
+    // The hooks reach this object: none may outlive it.
+    ~Scripted() {
+        host_.script.on_call = nullptr;
+        host_.script.on_add = nullptr;
+    }
+    Scripted(const Scripted &) = delete;
+    Scripted &operator=(const Scripted &) = delete;
 
   private:
     void on_call(zel::Host &h, std::string_view line) {
-        if (line.starts_with("add "))
-            on_add(h, line.substr(4));
-        else if (line.starts_with("node_info "))
+        if (line.starts_with("node_info "))
             on_node_info(h, line.substr(10));
         else if (line.starts_with("leafref ") && ++leafrefs_ == in_.fail_leafref)
             fail_leafref(h, line.substr(8));
     }
 
-    // "path ns=... multi=1 ...": a list entry's add.
-    void on_add(zel::Host &h, std::string_view rest) {
-        const std::string_view path = rest.substr(0, rest.find(' '));
-        if (rest.find(" multi=1 ") == std::string_view::npos || !is_list_target(path))
+    // An add of a list entry to the output tree is made inside the list
+    // handler: the one moment the walk takes a record from.
+    void on_add(zel::Host &h, const zel::AddCall &a) {
+        if (a.parent != h.out() || a.multi != 1 || !is_list_target(a.path))
             return;
         entry_adds_++;
         for (Push &p : in_.pushes())
@@ -238,16 +245,18 @@ class Scripted {
         info.value = a.value != nullptr ? std::optional<std::string>(a.value) : std::nullopt;
     }
 
-    // "list_path container key", keyed as the host looks it up.
+    // "list_path container key", keyed as the host looks it up; only the
+    // key, a tag of the request, may hold blanks.
     void fail_leafref(zel::Host &h, std::string_view rest) {
         std::string key(rest);
-        for (char &c : key)
-            if (c == ' ')
-                c = '|';
+        const std::size_t first = key.find(' ');
+        key[first] = '|';
+        key[key.find(' ', first + 1)] = '|';
         h.script.leafref_results[key] = in_.host_code;
     }
 
     Input &in_;
+    zel::Host &host_;
     int entry_adds_ = 0, leafrefs_ = 0;
 };
 
