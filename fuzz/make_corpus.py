@@ -231,6 +231,9 @@ JSON_SEEDS = {
                     '{"routes": {"route": [{"route": "10.0.0.0/8", "best-path": true, "med": 100}]}}}}}}}',
     "oc-request": f'{{"{OC}:bgp-rib": {{"afi-safis": {{"afi-safi": [{{"afi-safi-name": '
                   '"openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"routes": {}}}}]}}}',
+    "request-selections": f'{{"{OC}:bgp-rib": {{"afi-safis": {{"afi-safi": [{{"afi-safi-name": null, '
+                          '"ipv4-unicast": {"loc-rib": {"routes": {"route": [{"prefix": "10.0.0.0/8", '
+                          '"attributes": {"next-hop": null, "@next-hop": {"ietf-netconf:operation": "delete"}}}]}}}}]}}}',
     "annotations": '{"m:t": {"@": {"ietf-netconf:operation": "replace"}, "l": [1, 2], '
                    '"@l": [{"ietf-netconf:operation": "delete"}, null], "x": 1, "@x": {"ietf-netconf:operation": "merge"}}}',
     "empty-leaf-and-foreign": '{"m:t": {"e": [null], "other-module:c": {"y": "v"}}}',
