@@ -128,7 +128,8 @@ Json parse_document(std::string_view text) {
     };
     try {
         return Json::parse(text.begin(), text.end(), watch);
-    } catch (const nlohmann::json::parse_error &e) {
+    } catch (const nlohmann::json::exception &e) {
+        // Not only parse_error: a number beyond double is out_of_range.
         std::string what = e.what();
         const auto tail = what.find("] ");
         throw JsonError("", "malformed JSON: " + (tail == std::string::npos ? what : what.substr(tail + 2)));
