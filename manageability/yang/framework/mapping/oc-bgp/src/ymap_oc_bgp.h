@@ -37,6 +37,7 @@ enum : uint32_t {
 
 // ---- log points ----------------------------------------------------------
 
+// The trace texts come first, then the error texts.
 enum class ymap_log_id : uint8_t {
     start,
     end,
@@ -64,10 +65,33 @@ struct ymap_log_text {
 
 const ymap_log_text &ymap_log_text_of(ymap_log_id id);
 
+// Known where the log point stands, so that its gate needs no table.
+constexpr uint32_t ymap_log_level(ymap_log_id id) {
+    return id < ymap_log_id::invalid_args ? YMAP_LEVEL_TRACE : YMAP_LEVEL_ERROR;
+}
+
+// Locks stderr, prints the assertion line and aborts.
+[[noreturn]] void ymap_assert_failed(const char *file, int line, const char *expr);
+
+// What a channel does once its gate is open, kept out of the walk's way.
+[[gnu::cold]] void ymap_log_write(zel_map_ctx *ctx, ymap_log_id id, uint32_t *filter_word);
+[[gnu::cold]] void ymap_log_trace(zel_map_ctx *ctx, const char *func, int line, ymap_log_id id);
+
 // One log point: asserts ctx, then feeds the filtered log and the trace
-// buffer.  file and line are those of the call (YMAP_LOG).
-void ymap_log_point(zel_map_ctx *ctx, const char *func, const char *file, int line,
-                    ymap_log_id id, uint32_t *filter_word);
+// buffer.  file and line are those of the call (YMAP_LOG).  Inline, so that
+// a quiet log point costs one host call and one test.
+[[gnu::always_inline]] inline void ymap_log_point(zel_map_ctx *ctx, const char *func,
+                                                  const char *file, int line, ymap_log_id id,
+                                                  uint32_t *filter_word) {
+    if (ctx == nullptr) [[unlikely]]
+        ymap_assert_failed(file, line, "NULL != ctx");
+    // The second assertion of the convention, "NULL != (&((ctx)->_debug_ctx))",
+    // cannot fail once ctx is known to be non-null.
+    if (zel_debug_should_log(&ctx->_debug_ctx, ymap_log_level(id)) != 0) [[unlikely]]
+        ymap_log_write(ctx, id, filter_word);
+    if (ctx->trace_on != 0) [[unlikely]]
+        ymap_log_trace(ctx, func, line, id);
+}
 
 #define YMAP_LOG(ctx, func, id, word) \
     ymap_log_point((ctx), (func), __FILE__, __LINE__, ymap_log_id::id, (word))
@@ -82,9 +106,6 @@ void ymap_log_point(zel_map_ctx *ctx, const char *func, const char *file, int li
             return YMAP_ERR_INVALID_ARGS;                                          \
         }                                                                          \
     } while (0)
-
-// Locks stderr, prints the assertion line and aborts.
-[[noreturn]] void ymap_assert_failed(const char *file, int line, const char *expr);
 
 // Log filter words: module data, all bits set at load, never read by us.
 template <std::size_t N>
@@ -116,6 +137,25 @@ inline bool ymap_plain_request(uint32_t kind) {
 bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
                       zel_map_node **children, uint32_t *count, uint32_t *failed_word,
                       uint32_t *failed_end_word);
+
+// The schema child (of `count`, in test order) that `tag` names, or null.
+// Children mostly come in schema order, so the search starts at `*next`, the
+// one after the last match, and wraps round.  The generator refuses two
+// siblings of one tag, so any order finds the child a scan in test order
+// finds.
+template <class Child>
+const Child *ymap_schema_child(const Child *schema, uint32_t count, const char *tag, uint32_t *next) {
+    uint32_t s = *next;
+    for (uint32_t tried = 0; tried < count; tried++) {
+        const uint32_t after = s + 1 < count ? s + 1 : 0;
+        if (zel_map_do_these_match(tag, schema[s].tag)) {
+            *next = after;
+            return &schema[s];
+        }
+        s = after;
+    }
+    return nullptr;
+}
 
 // ---- handlers of both directions ------------------------------------------
 
