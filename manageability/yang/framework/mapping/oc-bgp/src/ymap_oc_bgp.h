@@ -139,20 +139,21 @@ bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_no
                       uint32_t *failed_end_word);
 
 // The schema child (of `count`, in test order) that `tag` names, or null.
-// Children mostly come in schema order, so the search starts at `*next`, the
-// one after the last match, and wraps round.  The generator refuses two
-// siblings of one tag, so any order finds the child a scan in test order
-// finds.
+// Children mostly come in schema order, one after another or as further
+// entries of one list: the search tries `*next`, the schema child after the
+// last match, then the last match again, then the others in order.  The
+// generator refuses two siblings of one tag, so any order finds the child a
+// scan in test order finds.
 template <class Child>
 const Child *ymap_schema_child(const Child *schema, uint32_t count, const char *tag, uint32_t *next) {
-    uint32_t s = *next;
-    for (uint32_t tried = 0; tried < count; tried++) {
-        const uint32_t after = s + 1 < count ? s + 1 : 0;
+    for (uint32_t k = 0; k < count; k++) {
+        uint32_t s = k == 0 ? *next : k == 1 ? *next + count - 1 : *next + k - 1;
+        if (s >= count)
+            s -= count;
         if (zel_map_do_these_match(tag, schema[s].tag)) {
-            *next = after;
+            *next = s + 1 < count ? s + 1 : 0;
             return &schema[s];
         }
-        s = after;
     }
     return nullptr;
 }
