@@ -138,19 +138,31 @@ bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_no
                       zel_map_node **children, uint32_t *count, uint32_t *failed_word,
                       uint32_t *failed_end_word);
 
-// The schema child (of `count`, in test order) that `tag` names, or null.
-// Children mostly come in schema order, one after another or as further
-// entries of one list: the search tries `*next`, the schema child after the
-// last match, then the last match again, then the others in order.  The
-// generator refuses two siblings of one tag, so any order finds the child a
-// scan in test order finds.
+// The k-th schema child (of `count`) the search below tries from `start`.
+constexpr uint32_t ymap_schema_child_tried(uint32_t k, uint32_t start, uint32_t count) {
+    return start + k < count ? start + k : start + k - count;
+}
+
+// Where the search below starts, given `next`, the schema child after the
+// last match: children mostly come in schema order, and a list's entries one
+// after another with their tag at one address, so a child whose tag is its
+// elder sibling's (`again`) starts at the last match.
+constexpr uint32_t ymap_schema_child_start(bool again, uint32_t next, uint32_t count) {
+    return !again ? next : next > 0 ? next - 1 : count - 1;
+}
+
+// The schema child (of `count`, in test order) that the tag of children[i]
+// names, or null; moves `*next` past the match.  The search goes on from its
+// start in order, wrapping round.  The generator refuses two siblings of one
+// tag, so any order finds the child a scan in test order finds.
 template <class Child>
-const Child *ymap_schema_child(const Child *schema, uint32_t count, const char *tag, uint32_t *next) {
+const Child *ymap_schema_child(const Child *schema, uint32_t count, const zel_map_node *children, uint32_t i,
+                               uint32_t *next) {
+    const bool again = i > 0 && children[i].tag == children[i - 1].tag;
+    const uint32_t start = count != 0 ? ymap_schema_child_start(again, *next, count) : 0;
     for (uint32_t k = 0; k < count; k++) {
-        uint32_t s = k == 0 ? *next : k == 1 ? *next + count - 1 : *next + k - 1;
-        if (s >= count)
-            s -= count;
-        if (zel_map_do_these_match(tag, schema[s].tag)) {
+        const uint32_t s = ymap_schema_child_tried(k, start, count);
+        if (zel_map_do_these_match(children[i].tag, schema[s].tag)) {
             *next = s + 1 < count ? s + 1 : 0;
             return &schema[s];
         }

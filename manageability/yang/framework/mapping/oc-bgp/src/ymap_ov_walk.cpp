@@ -141,7 +141,7 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
         // the schema child taken, which is the same whatever order the
         // schema children are tried in.
         const ymap_ov_schema_child *taken =
-            is_kind_10(rq) ? ymap_schema_child(schema.schema, schema.count, child->tag, &next) : nullptr;
+            is_kind_10(rq) ? ymap_schema_child(schema.schema, schema.count, children, i, &next) : nullptr;
         const bool is_key = keys != nullptr && taken == &schema.schema[0];
         if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
             continue;

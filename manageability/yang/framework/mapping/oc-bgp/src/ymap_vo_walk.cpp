@@ -35,7 +35,7 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
         }
         // Another request kind takes no schema child, whatever the tags.
         const ymap_vo_schema_child *taken =
-            request_kind_is_10(ctx) ? ymap_schema_child(schema.schema, schema.count, child->tag, &next)
+            request_kind_is_10(ctx) ? ymap_schema_child(schema.schema, schema.count, children, i, &next)
                                     : nullptr;
         if (taken != nullptr) {
             rc = taken->parse(ctx, child, out);
