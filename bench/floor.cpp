@@ -25,7 +25,17 @@ struct Frame {
 };
 
 const char *value_of(const Step &s, const zel_map_node *node) {
-    return s.value == Step::own_value ? node->value : s.value == Step::text_value ? s.c : nullptr;
+    switch (s.value) {
+    case Step::text_value:
+        return s.c;
+    case Step::own_value:
+        return node->value;
+    case Step::own_tag:
+        return node->tag;
+    case Step::no_value:
+        break;
+    }
+    return nullptr;
 }
 
 zel_map_node *source_of(const Step &s, zel_map_node *node, const Frame &f) {
@@ -50,10 +60,7 @@ void run(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *node, const std::vec
         case Step::logs_only:
             break;
         case Step::match:
-            zel_map_do_these_match(node->tag, s.a);
-            break;
-        case Step::match_value:
-            zel_map_do_these_match(node->value, s.a);
+            zel_map_do_these_match(value_of(s, node), s.a);
             break;
         case Step::hier_push:
             zel_map_add_to_node_hierarchy(ctx, node, s.n);
@@ -122,6 +129,22 @@ void keep_adds(const std::vector<Step> &from, std::vector<Step> &to) {
 }
 
 } // namespace
+
+std::vector<const char *> dispatch_compares(const std::vector<std::string> &tags, const std::string &tag, bool again,
+                                            uint32_t &next) {
+    std::vector<const char *> compared;
+    const auto count = static_cast<uint32_t>(tags.size());
+    const uint32_t start = count != 0 ? ymap_schema_child_start(again, next, count) : 0;
+    for (uint32_t k = 0; k < count; k++) {
+        const uint32_t s = ymap_schema_child_tried(k, start, count);
+        compared.push_back(tags[s].c_str());
+        if (tags[s] == tag) {
+            next = s + 1 < count ? s + 1 : 0;
+            return compared;
+        }
+    }
+    return {};
+}
 
 namespace {
 
@@ -225,7 +248,7 @@ uint64_t CallCounts::total() const {
 
 const char *name_of(Step::Kind kind) {
     static const char *const names[] = {
-        "should_log", "should_log", "match", "match", "hierarchy", "hierarchy", "list", "is_add", "is_delete", "add",
+        "should_log", "should_log", "match", "hierarchy", "hierarchy", "list", "is_add", "is_delete", "add",
         "output list", "output list", "strdup", "itree", "itree", "itree", "itree", "node_info", "validate_ns",
     };
     static_assert(std::size(names) == Step::kinds);

@@ -24,8 +24,7 @@ struct Step {
     enum Kind : uint8_t {
         should_log,    // n: level
         logs_only,     // nothing beyond the logs
-        match,         // the node's tag against a
-        match_value,   // the node's value against a
+        match,         // value (own_tag, own_value, text_value c, or none) against a
         hier_push,     // n: hierarchy kind
         hier_pop,
         update_list,   // a: list path
@@ -43,7 +42,7 @@ struct Step {
         validate_ns,   // b: ns
         kinds
     };
-    enum Value : uint8_t { no_value, text_value, own_value };
+    enum Value : uint8_t { no_value, text_value, own_value, own_tag };
     enum Source : uint8_t { no_source, own_source, source_if_deleted };
 
     Kind kind;
@@ -82,7 +81,19 @@ struct Floor {
     std::deque<std::string> texts;
 
     const char *keep(const std::string &s) { return texts.emplace_back(s).c_str(); }
+    std::vector<const char *> keep_all(std::vector<const char *> texts_of_others) {
+        for (const char *&t : texts_of_others)
+            t = keep(t);
+        return texts_of_others;
+    }
 };
+
+// The schema tags (of `tags`, in test order) the child loop compares a
+// child's tag with until it finds its schema child, as ymap_schema_child
+// searches; moves `next` as the loop does.  Empty when no schema child has
+// that tag.  `again`: the child's tag has its elder sibling's address.
+std::vector<const char *> dispatch_compares(const std::vector<std::string> &tags, const std::string &tag, bool again,
+                                            uint32_t &next);
 
 // Folds each trace-level should_log step into the step after it.
 void fold_logs(Plan &plan);

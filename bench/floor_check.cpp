@@ -12,11 +12,14 @@
 
 #include "call_log.h"
 #include "floor.h"
+#include "native_tree.h"
+#include "ov_floor.h"
 #include "vo_floor.h"
 #include "zel_host.h"
 
 extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
                                                                           zel_datatree *);
+extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
 namespace {
 
@@ -49,18 +52,22 @@ bool same(const std::string &what, const Calls &library, const Calls &other) {
     return false;
 }
 
+using EntryPoint = uint32_t (*)(zel_map_ctx *, zel_map_node *, zel_datatree *);
+
 // The library's walk, twice, and the floors' on the same tree and host.
-bool check(const std::string &name, const std::function<uint32_t()> &library, const std::function<void()> &fair,
-           const std::function<void()> &bare) {
+bool check(const std::string &name, EntryPoint library, zel_map_node *root, const bench::Floor &floor) {
+    zel::NullHost host;
     uint32_t rc = 0;
-    const Calls first = calls_of([&] { rc = library(); });
+    const Calls first = calls_of([&] { rc = library(host.ctx(), root, host.out()); });
     if (rc != 0) {
         fprintf(stderr, "floor_check: %s: the library's walk failed: 0x%08x\n", name.c_str(), rc);
         return false;
     }
-    const bool ok = same(name + ", the library's second walk", first, calls_of([&] { library(); })) &
-                    same(name + ", fair floor", first, calls_of(fair)) &
-                    same(name + ", bare floor", adds_of(first), calls_of(bare));
+    const Calls again = calls_of([&] { library(host.ctx(), root, host.out()); });
+    const Calls fair = calls_of([&] { bench::fair_walk(host.ctx(), host.out(), root, floor.fair); });
+    const Calls bare = calls_of([&] { bench::bare_walk(host.ctx(), host.out(), root, floor.bare); });
+    const bool ok = same(name + ", the library's second walk", first, again) & same(name + ", fair floor", first, fair) &
+                    same(name + ", bare floor", adds_of(first), bare);
     if (ok)
         printf("floor_check: %s: %zu host calls, %zu adds, as the library makes them\n", name.c_str(), first.size(),
                adds_of(first).size());
@@ -80,13 +87,28 @@ bool check_vo() {
     bool ok = true;
     for (const Case &c : cases) {
         ocbgp_test::SyntheticTree tree(c.shape);
-        const bench::Floor floor = bench::vo_floor(c.shape, schema);
-        zel::NullHost host;
-        ok &= check(
-            c.name,
-            [&] { return ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), tree.root(), host.out()); },
-            [&] { bench::fair_walk(host.ctx(), host.out(), tree.root(), floor.fair); },
-            [&] { bench::bare_walk(host.ctx(), host.out(), tree.root(), floor.bare); });
+        ok &= check(c.name, ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp, tree.root(),
+                    bench::vo_floor(c.shape, schema));
+    }
+    return ok;
+}
+
+bool check_ov() {
+    const bench::OvSchema schema(YMAP_OV_NODES);
+    struct Case {
+        const char *name;
+        bench::OvRequest request;
+    };
+    const Case cases[] = {
+        {"ov bgp-rib", bench::whole_bgp_rib()},
+        {"ov routes", bench::loc_rib_routes(3)},
+        {"ov neighbors", bench::ipv4_neighbors(2)},
+    };
+    bool ok = true;
+    for (const Case &c : cases) {
+        ocbgp_test::Tree tree(c.request.spec);
+        ok &= check(c.name, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib, tree.root(),
+                    bench::ov_floor(c.request.spec, schema));
     }
     return ok;
 }
@@ -98,5 +120,7 @@ int main(int argc, char **argv) {
     bool ok = true;
     if (only.empty() || only == "vo")
         ok &= check_vo();
+    if (only.empty() || only == "ov")
+        ok &= check_ov();
     return ok ? 0 : 1;
 }

@@ -25,4 +25,15 @@ const Results::Result *Results::find(const std::string &name) const {
     return it != results_.end() ? &it->second : nullptr;
 }
 
+int run_benchmarks(int argc, char **argv, const std::function<void(const Results &)> &summary) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Results results;
+    benchmark::RunSpecifiedBenchmarks(&results);
+    summary(results);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace bench

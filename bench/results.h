@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ class Results : public benchmark::ConsoleReporter {
   private:
     std::map<std::string, Result> results_;
 };
+
+// Runs the benchmarks the command line selects, then `summary` over their
+// results; main's result.
+int run_benchmarks(int argc, char **argv, const std::function<void(const Results &)> &summary);
 
 } // namespace bench
 

@@ -18,15 +18,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
 #include "floor.h"
 #include "results.h"
 #include "rfc7951.h"
 #include "synthetic_rib.h"
+#include "timed_walks.h"
 #include "vo_floor.h"
 #include "zel_host.h"
 
@@ -48,82 +47,37 @@ uint32_t map_tree(zel_map_ctx *ctx, zel_map_node *root, zel_datatree *out) {
 
 // ---- the cases -----------------------------------------------------------------
 
+// A case's tree and floors.
+struct Walked : bench::Walked {
+    Walked(const Shape &shape, const bench::VoSchema &schema) : tree(shape), floor_(bench::vo_floor(shape, schema)) {}
+    zel_map_node *root() override { return tree.root(); }
+    const bench::Floor &floor() const override { return floor_; }
+    double entries() const override { return static_cast<double>(tree.routes()); }
+    void set_rates(benchmark::State &state) const override {
+        state.counters["routes"] = static_cast<double>(tree.routes());
+        state.counters["nodes"] = static_cast<double>(tree.nodes());
+        bench::set_rate(state, "t/route", static_cast<double>(tree.routes()));
+        bench::set_rate(state, "t/node", static_cast<double>(tree.nodes()));
+    }
+
+    SyntheticTree tree;
+    bench::Floor floor_;
+};
+
 struct Case {
     std::string name;
-    Shape shape;
-    bool end_to_end; // the stand-in host's output tree of 1M routes alone takes 10 GB
+    std::shared_ptr<bench::Timed> timed;
 };
 
-// A case's tree and floors, made once and kept: with random interleaving the
-// cases take turns.
-struct Built {
-    explicit Built(const Case &c, const bench::VoSchema &schema) : tree(c.shape), floor(bench::vo_floor(c.shape, schema)) {}
-    SyntheticTree tree;
-    bench::Floor floor;
-};
-
-Built &built(const Case &c) {
-    static const bench::VoSchema schema(YMAP_VO_HANDLERS);
-    static std::map<std::string, std::unique_ptr<Built>> made;
-    auto &b = made[c.name];
-    if (!b)
-        b = std::make_unique<Built>(c, schema);
-    return *b;
-}
-
-void set_rates(benchmark::State &state, const SyntheticTree &t) {
-    using C = benchmark::Counter;
-    state.counters["routes"] = static_cast<double>(t.routes());
-    state.counters["nodes"] = static_cast<double>(t.nodes());
-    state.counters["t/route"] = C(static_cast<double>(t.routes()), C::kIsIterationInvariantRate | C::kInvert);
-    state.counters["t/node"] = C(static_cast<double>(t.nodes()), C::kIsIterationInvariantRate | C::kInvert);
-}
-
-void bm_library(benchmark::State &state, const Case &c) {
-    Built &b = built(c);
-    zel::NullHost host;
-    uint64_t allocs = 0;
-    for (auto _ : state) {
-        alloc_count_start();
-        const uint32_t rc = map_tree(host.ctx(), b.tree.root(), host.out());
-        allocs += alloc_count_stop();
-        if (rc != 0) {
-            state.SkipWithError("walk failed");
-            break;
-        }
-    }
-    set_rates(state, b.tree);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
-}
-
-void bm_end_to_end(benchmark::State &state, const Case &c) {
-    Built &b = built(c);
-    std::optional<zel::Host> host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.reset();
-        host.emplace();
-        host->recording = false;
-        host->script.should_log = false;
-        host->ctx()->trace_on = 0;
-        state.ResumeTiming();
-        if (map_tree(host->ctx(), b.tree.root(), host->out()) != 0) {
-            state.SkipWithError("walk failed");
-            break;
-        }
-    }
-    host.reset(); // the timing has stopped with the loop
-    set_rates(state, b.tree);
-}
-
-template <void (*Walk)(zel_map_ctx *, zel_datatree *, zel_map_node *, const bench::Plan &),
-          bench::Plan bench::Floor::*Which>
-void bm_floor(benchmark::State &state, const Case &c) {
-    Built &b = built(c);
-    zel::NullHost host;
-    for (auto _ : state)
-        Walk(host.ctx(), host.out(), b.tree.root(), b.floor.*Which);
-    set_rates(state, b.tree);
+// Without end to end where the stand-in host's output tree would not fit:
+// that of 1M routes alone takes 10 GB.
+Case vo_case(const std::string &name, Shape shape, bool end_to_end) {
+    auto make = [shape = std::move(shape)]() -> std::unique_ptr<bench::Walked> {
+        static const bench::VoSchema schema(YMAP_VO_HANDLERS);
+        return std::make_unique<Walked>(shape, schema);
+    };
+    void (*as_made)(zel::Host &) = [](zel::Host &) {};
+    return {name, bench::register_walks(name, map_tree, make, end_to_end ? as_made : nullptr)};
 }
 
 // ---- libyang reference -------------------------------------------------------------
@@ -240,8 +194,8 @@ void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
         const double lib = a->ns("t/route");
         printf("%-22s %11.1f %11.1f %11.1f %11.1f %9.3f %9.2f\n", c.name.c_str(), lib, e ? e->ns("t/route") : 0.0,
                f->ns("t/route"), b->ns("t/route"), lib / f->ns("t/route"), lib / b->ns("t/route"));
-        const bench::CallCounts calls = bench::calls_of(built(c).floor.fair);
-        const double routes = static_cast<double>(built(c).tree.routes());
+        const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair);
+        const double routes = c.timed->walked().entries();
         std::map<std::string, uint64_t> by_name;
         for (int k = 0; k < bench::Step::kinds; k++)
             by_name[bench::name_of(static_cast<bench::Step::Kind>(k))] += calls.of[k];
@@ -280,19 +234,9 @@ int main(int argc, char **argv) {
     bench::require_floor_check("vo");
     std::vector<Case> cases;
     for (uint32_t n : {1000u, 10000u, 100000u, 1000000u})
-        cases.push_back({"loc-rib/" + std::to_string(n), loc_rib_shape(n), n <= 100000});
-    cases.push_back({"all-levels/100000", all_levels_shape(10000), true});
+        cases.push_back(vo_case("loc-rib/" + std::to_string(n), loc_rib_shape(n), n <= 100000));
+    cases.push_back(vo_case("all-levels/100000", all_levels_shape(10000), true));
 
-    for (const Case &c : cases) {
-        const auto unit = benchmark::kMillisecond;
-        benchmark::RegisterBenchmark(("Library/" + c.name).c_str(), bm_library, c)->Unit(unit);
-        if (c.end_to_end)
-            benchmark::RegisterBenchmark(("EndToEnd/" + c.name).c_str(), bm_end_to_end, c)->Unit(unit);
-        benchmark::RegisterBenchmark(("FairFloor/" + c.name).c_str(),
-                                     bm_floor<bench::fair_walk, &bench::Floor::fair>, c)->Unit(unit);
-        benchmark::RegisterBenchmark(("BareFloor/" + c.name).c_str(),
-                                     bm_floor<bench::bare_walk, &bench::Floor::bare>, c)->Unit(unit);
-    }
     // 10k routes as asked; 1k too, as libyang slows down on long keyless lists.
     for (uint32_t n : {1000u, 10000u}) {
         const std::string routes = std::to_string(n);
@@ -305,12 +249,5 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("Dispatch/direct", bm_dispatch_direct);
     benchmark::RegisterBenchmark("Dispatch/null-host", bm_dispatch_null);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::Results results;
-    benchmark::RunSpecifiedBenchmarks(&results);
-    print_summary(results, cases);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_benchmarks(argc, argv, [&](const bench::Results &r) { print_summary(r, cases); });
 }

@@ -70,21 +70,11 @@ class Builder {
         return {.kind = Step::add, .value = value, .n = multi, .a = f_.keep(path), .b = YMAP_OC_RIB_BGP_NS};
     }
 
-    // The compares choosing the schema child of `tag`, as the child loop
-    // searches.
     std::vector<const char *> dispatch(const VoSchema::Node &n, const std::string &tag, bool again, uint32_t &next) {
-        std::vector<const char *> steps;
-        const auto count = static_cast<uint32_t>(n.kids.size());
-        const uint32_t start = ymap_schema_child_start(again, next, count);
-        for (uint32_t k = 0; k < count; k++) {
-            const uint32_t s = ymap_schema_child_tried(k, start, count);
-            steps.push_back(n.kids[s].c_str());
-            if (n.kids[s] == tag) {
-                next = s + 1 < count ? s + 1 : 0;
-                return steps;
-            }
-        }
-        die("no schema child " + tag);
+        std::vector<const char *> compared = dispatch_compares(n.kids, tag, again, next);
+        if (compared.empty())
+            die("no schema child " + tag);
+        return f_.keep_all(std::move(compared));
     }
 
     // The container rule: the target only for a node without children.
