@@ -186,9 +186,11 @@ Plan bare_of(const Plan &fair) {
 void fair_walk(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *node, const Plan &plan) {
     Frame f;
     run(ctx, out, node, plan.before, f);
-    zel_map_node *child = node->children;
+    uint32_t i = 0;
     for (const Kid &k : plan.kids)
-        for (uint32_t c = 0; c < k.copies; c++, child++) {
+        for (uint32_t c = 0; c < k.copies; c++, i++) {
+            zel_map_node *child = &node->children[i];
+            ymap_prefetch_ahead(node->children, i, node->child_count); // as the library's walks
             for (const char *tag : c == 0 ? k.first_dispatch : k.dispatch)
                 zel_map_do_these_match(child->tag, tag);
             fair_walk(ctx, out, child, k.plan);
@@ -201,10 +203,12 @@ void bare_walk(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *node, const Pl
     Frame f;
     for (const Step &s : plan.before)
         add(ctx, out, node, s, f);
-    zel_map_node *child = node->children;
+    uint32_t i = 0;
     for (const Kid &k : plan.kids)
-        for (uint32_t c = 0; c < k.copies; c++)
-            bare_walk(ctx, out, child++, k.plan);
+        for (uint32_t c = 0; c < k.copies; c++, i++) {
+            ymap_prefetch_ahead(node->children, i, node->child_count);
+            bare_walk(ctx, out, &node->children[i], k.plan);
+        }
     for (const Step &s : plan.after)
         add(ctx, out, node, s, f);
 }

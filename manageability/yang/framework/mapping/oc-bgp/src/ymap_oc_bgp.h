@@ -170,6 +170,13 @@ const Child *ymap_schema_child(const Child *schema, uint32_t count, const zel_ma
     return nullptr;
 }
 
+// Asks memory early for the child array of the sibling two after children[i]:
+// in a long list the walk of one entry then hides the wait for the next ones'.
+inline void ymap_prefetch_ahead(const zel_map_node *children, uint32_t i, uint32_t count) {
+    if (i + 2 < count)
+        __builtin_prefetch(children[i + 2].children);
+}
+
 // ---- handlers of both directions ------------------------------------------
 
 // Handler signatures, as the walks call them.

@@ -20,15 +20,15 @@ bool request_kind_is_10(const zel_map_ctx *ctx) {
     return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10;
 }
 
-// The child loop of containers and list entries: each child to the schema
-// child named by its tag (kind 10 only), else ignored when native, else to
-// the hook.  Stops at the first non-zero result.
+// The child loop of containers and list entries: each child to the schema child named by
+// its tag (kind 10 only), else ignored when native, else to the hook, to a non-zero result.
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
                        zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
                        uint32_t *tag_na_word, uint32_t *unsupported_word) {
     uint32_t rc = YMAP_OK;
     for (uint32_t i = 0, next = 0; i < count && rc == YMAP_OK; i++) {
         zel_map_node *child = &children[i];
+        ymap_prefetch_ahead(children, i, count);
         if (child->tag == nullptr) {
             YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
             return YMAP_ERR_NO_SUBTREES;
