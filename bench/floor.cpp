@@ -2,8 +2,6 @@
 // check that they make the library's.
 #include "floor.h"
 
-#include "ymap_oc_bgp.h"
-
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+
+#include "ymap_oc_bgp.h"
 
 namespace bench {
 
@@ -30,8 +30,6 @@ const char *value_of(const Step &s, const zel_map_node *node) {
         return s.c;
     case Step::own_value:
         return node->value;
-    case Step::own_tag:
-        return node->tag;
     case Step::no_value:
         break;
     }

@@ -24,7 +24,7 @@ struct Step {
     enum Kind : uint8_t {
         should_log,    // n: level
         logs_only,     // nothing beyond the logs
-        match,         // value (own_tag, own_value, text_value c, or none) against a
+        match,         // the value (the node's, the text c, or none) against a
         hier_push,     // n: hierarchy kind
         hier_pop,
         update_list,   // a: list path
@@ -42,12 +42,12 @@ struct Step {
         validate_ns,   // b: ns
         kinds
     };
-    enum Value : uint8_t { no_value, text_value, own_value, own_tag };
+    enum Value : uint8_t { no_value, text_value, own_value };
     enum Source : uint8_t { no_source, own_source, source_if_deleted };
 
     Kind kind;
     uint8_t logs = 0;
-    Value value = no_value; // add: c is the text value
+    Value value = no_value; // of an add or match; c is the text value
     Source source = no_source;
     bool wants_out = false; // add: out_node asked for
     uint32_t n = 0;
