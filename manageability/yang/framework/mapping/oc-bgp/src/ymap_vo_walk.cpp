@@ -20,8 +20,8 @@ bool request_kind_is_10(const zel_map_ctx *ctx) {
     return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10;
 }
 
-// The child loop of containers and list entries: each child to the schema child named by
-// its tag (kind 10 only), else ignored when native, else to the hook, to a non-zero result.
+// The child loop of containers and list entries, up to the first non-zero result: each
+// child to the schema child its tag names (kind 10 only), else ignored when native, else to the hook.
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
                        zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
                        uint32_t *tag_na_word, uint32_t *unsupported_word) {
