@@ -66,8 +66,11 @@ bool check(const std::string &name, EntryPoint library, zel_map_node *root, cons
     const Calls again = calls_of([&] { library(host.ctx(), root, host.out()); });
     const Calls fair = calls_of([&] { bench::fair_walk(host.ctx(), host.out(), root, floor.fair); });
     const Calls bare = calls_of([&] { bench::bare_walk(host.ctx(), host.out(), root, floor.bare); });
-    const bool ok = same(name + ", the library's second walk", first, again) & same(name + ", fair floor", first, fair) &
-                    same(name + ", bare floor", adds_of(first), bare);
+    // Every difference is named, not only the first.
+    const bool repeated = same(name + ", the library's second walk", first, again);
+    const bool fair_same = same(name + ", fair floor", first, fair);
+    const bool bare_same = same(name + ", bare floor", adds_of(first), bare);
+    const bool ok = repeated && fair_same && bare_same;
     if (ok)
         printf("floor_check: %s: %zu host calls, %zu adds, as the library makes them\n", name.c_str(), first.size(),
                adds_of(first).size());
