@@ -1,30 +1,32 @@
 // Cost of the native-to-OpenConfig walk, per route and per native node, over
 // synthetic RIBs with the full attribute set:
-//   Library   the entry point on the null host: the library's own cost;
-//   EndToEnd  the entry point on the stand-in host building the output tree;
-//   Floor     a bare recursive walk making the same adds with paths worked
-//             out before timing, on the null host: what any walk must pay.
-// Also libyang parsing the same routes' OpenConfig JSON (as the runner
-// prints it), per data node, the cost of the host dispatch, and the heap
-// allocations of a library walk.
-// After the runs a summary gives the ratios.
+//   Library    the entry point on the null host: the library's own cost;
+//   EndToEnd   the entry point on the stand-in host building the output tree;
+//   FairFloor  a bare recursive walk making every host call the library
+//              makes, in its order: the walk's cost beyond them is the
+//              library's own overhead;
+//   BareFloor  the same walk making only the adds: what any walk must pay.
+// The floors are laid out before timing and held against the library by
+// floor_check, which runs first.  Also libyang parsing the same routes'
+// OpenConfig JSON (as the runner prints it), per data node, the cost of the
+// host dispatch, and the heap allocations of a library walk.  After the runs
+// a summary gives the ratios.
 #include <benchmark/benchmark.h>
 #include <libyang/libyang.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
+#include "floor.h"
+#include "results.h"
 #include "rfc7951.h"
 #include "synthetic_rib.h"
+#include "timed_walks.h"
+#include "vo_floor.h"
 #include "zel_host.h"
 
 extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
@@ -43,191 +45,39 @@ uint32_t map_tree(zel_map_ctx *ctx, zel_map_node *root, zel_datatree *out) {
     exit(1);
 }
 
-// ---- the floor ---------------------------------------------------------------
-
-// One add the library makes for a node.
-struct Add {
-    std::string path;
-    bool with_value; // the node's own value
-    const char *fixed_value;
-    uint32_t multi;
-};
-
-// What the floor does at a node of a shape, and at its children, kid by kid.
-struct Plan {
-    std::vector<Add> adds;
-    std::vector<Plan> kids;
-    std::vector<uint32_t> copies;
-};
-
-// The handler list: native path -> binding and OpenConfig target.
-struct Binding {
-    std::string binding, target;
-};
-
-std::map<std::string, Binding> read_handler_list() {
-    std::ifstream in(YMAP_VO_HANDLERS);
-    if (!in)
-        die(std::string("cannot read ") + YMAP_VO_HANDLERS);
-    std::map<std::string, Binding> list;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream f(line);
-        std::string path, kind, handler, binding, target;
-        if (f >> path >> kind >> handler >> binding >> target)
-            list[path] = {binding, target};
-    }
-    return list;
-}
-
-std::string parent_of(const std::string &path) { return path.substr(0, path.rfind('/')); }
-
-// The adds of each family, as its routine makes them on success.
-Plan plan_of(const Shape &s, const std::string &native, const std::map<std::string, Binding> &list) {
-    Plan p;
-    const auto it = list.find(native);
-    if (it == list.end())
-        die("no handler for " + native);
-    const Binding &b = it->second;
-    const bool childless = s.kids.empty();
-    if (b.binding == "override-afi") {
-        const std::string entry = parent_of(b.target);
-        const char *identity = s.tag == std::string("ipv4-unicast") ? "IPV4_UNICAST" : "IPV6_UNICAST";
-        p.adds.push_back({entry, false, nullptr, 1});
-        p.adds.push_back({entry + "/afi-safi-name", false, identity, 0});
-        if (childless)
-            p.adds.push_back({b.target, false, nullptr, 0});
-    } else if (b.binding == "container" && childless) {
-        p.adds.push_back({b.target, false, nullptr, 0});
-    } else if (b.binding == "list") {
-        p.adds.push_back({b.target, false, nullptr, 1});
-    } else if (b.binding == "value") {
-        p.adds.push_back({b.target, true, nullptr, 0});
-    } else if (b.binding == "leaf-list" || b.binding == "override-value") {
-        p.adds.push_back({b.target, true, nullptr, 1});
-    }
-    for (const Shape &k : s.kids) {
-        p.kids.push_back(plan_of(k, native + "/" + k.tag, list));
-        p.copies.push_back(k.copies);
-    }
-    return p;
-}
-
-void floor_walk(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *n, const Plan &p) {
-    for (const Add &a : p.adds)
-        zel_map_datatree_add_path_flagged(ctx, out, a.path.c_str(), YMAP_OC_RIB_BGP_NS,
-                                          a.with_value ? n->value : a.fixed_value, nullptr, nullptr,
-                                          a.multi, 0);
-    zel_map_node *child = n->children;
-    for (std::size_t k = 0; k < p.kids.size(); k++)
-        for (uint32_t c = 0; c < p.copies[k]; c++)
-            floor_walk(ctx, out, child++, p.kids[k]);
-}
-
 // ---- the cases -----------------------------------------------------------------
+
+// A case's tree and floors.
+struct Walked : bench::Walked {
+    Walked(const Shape &shape, const bench::VoSchema &schema) : tree(shape), floor_(bench::vo_floor(shape, schema)) {}
+    zel_map_node *root() override { return tree.root(); }
+    const bench::Floor &floor() const override { return floor_; }
+    double entries() const override { return static_cast<double>(tree.routes()); }
+    void set_rates(benchmark::State &state) const override {
+        state.counters["routes"] = static_cast<double>(tree.routes());
+        state.counters["nodes"] = static_cast<double>(tree.nodes());
+        bench::set_rate(state, "t/route", static_cast<double>(tree.routes()));
+        bench::set_rate(state, "t/node", static_cast<double>(tree.nodes()));
+    }
+
+    SyntheticTree tree;
+    bench::Floor floor_;
+};
 
 struct Case {
     std::string name;
-    std::function<Shape()> shape;
+    std::shared_ptr<bench::Timed> timed;
 };
 
-Shape loc_rib(uint32_t routes) { return rib_tree_shape({{"ipv4-unicast", "loc-rib", routes}}); }
-
-// One tree at a time: the 1M-route tree alone takes gigabytes.
-struct Built {
-    std::string name;
-    std::unique_ptr<SyntheticTree> tree;
-    Plan plan;
-} g_built;
-
-const std::map<std::string, Binding> &handler_list() {
-    static const auto list = read_handler_list();
-    return list;
-}
-
-Built &built(const Case &c) {
-    if (g_built.name != c.name) {
-        g_built.tree.reset();
-        const Shape s = c.shape();
-        g_built.tree = std::make_unique<SyntheticTree>(s);
-        g_built.plan = plan_of(s, std::string("/") + s.tag, handler_list());
-        g_built.name = c.name;
-    }
-    return g_built;
-}
-
-void set_rates(benchmark::State &state, const SyntheticTree &t) {
-    using C = benchmark::Counter;
-    state.counters["routes"] = static_cast<double>(t.routes());
-    state.counters["nodes"] = static_cast<double>(t.nodes());
-    state.counters["t/route"] = C(static_cast<double>(t.routes()), C::kIsIterationInvariantRate | C::kInvert);
-    state.counters["t/node"] = C(static_cast<double>(t.nodes()), C::kIsIterationInvariantRate | C::kInvert);
-}
-
-void bm_library(benchmark::State &state, const Case &c) {
-    Built &b = built(c);
-    zel::NullHost host;
-    uint64_t allocs = 0;
-    for (auto _ : state) {
-        alloc_count_start();
-        const uint32_t rc = map_tree(host.ctx(), b.tree->root(), host.out());
-        allocs += alloc_count_stop();
-        if (rc != 0) {
-            state.SkipWithError("walk failed");
-            break;
-        }
-    }
-    set_rates(state, *b.tree);
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
-}
-
-void bm_end_to_end(benchmark::State &state, const Case &c) {
-    Built &b = built(c);
-    std::optional<zel::Host> host;
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.reset();
-        host.emplace();
-        host->recording = false;
-        host->script.should_log = false;
-        host->ctx()->trace_on = 0;
-        state.ResumeTiming();
-        if (map_tree(host->ctx(), b.tree->root(), host->out()) != 0) {
-            state.SkipWithError("walk failed");
-            break;
-        }
-    }
-    host.reset(); // the timing has stopped with the loop
-    set_rates(state, *b.tree);
-}
-
-void bm_floor(benchmark::State &state, const Case &c) {
-    Built &b = built(c);
-    zel::NullHost host;
-    for (auto _ : state)
-        floor_walk(host.ctx(), host.out(), b.tree->root(), b.plan);
-    set_rates(state, *b.tree);
-}
-
-// The floor must make the library's adds, in the library's order.
-void check_floor_matches_library(const Case &c) {
-    const Shape s = c.shape();
-    SyntheticTree tree(s);
-    const Plan plan = plan_of(s, std::string("/") + s.tag, handler_list());
-    auto adds_of = [](const zel::Host &h) {
-        std::vector<std::string> out;
-        for (const zel::AddCall &a : h.adds())
-            out.push_back(a.path + " " + a.ns.value_or("null") + " " + a.value.value_or("null") + " " +
-                          std::to_string(a.multi));
-        return out;
+// Without end to end where the stand-in host's output tree would not fit:
+// that of 1M routes alone takes 10 GB.
+Case vo_case(const std::string &name, Shape shape, bool end_to_end) {
+    auto make = [shape = std::move(shape)]() -> std::unique_ptr<bench::Walked> {
+        static const bench::VoSchema schema(YMAP_VO_HANDLERS);
+        return std::make_unique<Walked>(shape, schema);
     };
-    zel::Host lib, floor;
-    lib.ctx()->trace_on = floor.ctx()->trace_on = 0;
-    if (map_tree(lib.ctx(), tree.root(), lib.out()) != 0)
-        die(c.name + ": the walk failed");
-    floor_walk(floor.ctx(), floor.out(), tree.root(), plan);
-    if (adds_of(lib) != adds_of(floor))
-        die(c.name + ": the floor makes other adds than the library");
+    void (*as_made)(zel::Host &) = [](zel::Host &) {};
+    return {name, bench::register_walks(name, map_tree, make, end_to_end ? as_made : nullptr)};
 }
 
 // ---- libyang reference -------------------------------------------------------------
@@ -256,7 +106,7 @@ const OcJson &oc_json(LyCtx &ly, uint32_t routes) {
     OcJson &j = made[routes];
     if (!j.text.empty())
         return j;
-    SyntheticTree tree(loc_rib(routes));
+    SyntheticTree tree(loc_rib_shape(routes));
     zel::Host host;
     host.recording = false;
     host.ctx()->trace_on = 0;
@@ -334,80 +184,59 @@ void bm_dispatch_null(benchmark::State &state) {
 
 // ---- summary --------------------------------------------------------------------
 
-// Keeps each run's time per route and per node for the summary; with
-// --benchmark_repetitions, the median of the repetitions.
-class Summary : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &r : runs)
-            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")) {
-                auto get = [&](const char *k) {
-                    const auto it = r.counters.find(k);
-                    return it != r.counters.end() ? static_cast<double>(it->second) : 0.0;
-                };
-                results_[r.run_name.function_name] = {get("t/route") * 1e9, get("t/node") * 1e9,
-                                                      r.GetAdjustedRealTime()};
-            }
-        ConsoleReporter::ReportRuns(runs);
+void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
+    printf("\nper route, ns (medians)   library  end-to-end  fair floor  bare floor  lib/fair  lib/bare\n");
+    for (const Case &c : cases) {
+        const auto *a = r.find("Library/" + c.name), *f = r.find("FairFloor/" + c.name),
+                   *b = r.find("BareFloor/" + c.name), *e = r.find("EndToEnd/" + c.name);
+        if (!a || !f || !b)
+            continue;
+        const double lib = a->ns("t/route");
+        printf("%-22s %11.1f %11.1f %11.1f %11.1f %9.3f %9.2f\n", c.name.c_str(), lib, e ? e->ns("t/route") : 0.0,
+               f->ns("t/route"), b->ns("t/route"), lib / f->ns("t/route"), lib / b->ns("t/route"));
+        const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair);
+        const double routes = c.timed->walked().entries();
+        std::map<std::string, uint64_t> by_name;
+        for (int k = 0; k < bench::Step::kinds; k++)
+            by_name[bench::name_of(static_cast<bench::Step::Kind>(k))] += calls.of[k];
+        printf("%-22s host calls per route %.1f:", "", static_cast<double>(calls.total()) / routes);
+        for (const auto &[name, n] : by_name)
+            if (n != 0)
+                printf(" %s %.1f", name.c_str(), static_cast<double>(n) / routes);
+        printf("\n");
     }
-
-    void print(const std::vector<Case> &cases) const {
-        printf("\nper route / per native node, ns   (a) library  (b) end-to-end  (c) floor   a/c\n");
-        for (const Case &c : cases) {
-            const auto a = find("Library/" + c.name), b = find("EndToEnd/" + c.name), f = find("Floor/" + c.name);
-            if (!a || !b || !f)
-                continue;
-            printf("%-22s route %9.1f %13.1f %11.1f %6.2f\n", c.name.c_str(), a->route_ns, b->route_ns,
-                   f->route_ns, a->route_ns / f->route_ns);
-            printf("%-22s node  %9.2f %13.2f %11.2f\n", "", a->node_ns, b->node_ns, f->node_ns);
+    const auto *k10 = r.find("Library/loc-rib/10000"), *m1 = r.find("Library/loc-rib/1000000");
+    if (k10 && m1)
+        printf("linearity: library per route at 1M / at 10k = %.2f\n", m1->ns("t/route") / k10->ns("t/route"));
+    const auto *e10 = r.find("EndToEnd/loc-rib/10000"), *e100 = r.find("EndToEnd/loc-rib/100000");
+    if (e10 && e100)
+        printf("linearity: end-to-end per route at 100k / at 10k = %.2f\n",
+               e100->ns("t/route") / e10->ns("t/route"));
+    for (const char *n : {"1000", "10000"})
+        for (const char *mode : {"parse-only", "validated"}) {
+            const std::string name = std::string("LibyangParse/") + mode + "/" + n;
+            const auto *l = r.find(name), *lib = r.find(std::string("Library/loc-rib/") + n);
+            if (l && lib)
+                printf("%s: %.1f ns per OpenConfig node = %.0fx the library's %.2f ns per native node\n",
+                       name.c_str(), l->ns("t/node"), l->ns("t/node") / lib->ns("t/node"), lib->ns("t/node"));
         }
-        const auto k10 = find("Library/loc-rib/10000"), m1 = find("Library/loc-rib/1000000");
-        if (k10 && m1)
-            printf("linearity: library per route at 1M / at 10k = %.2f\n", m1->route_ns / k10->route_ns);
-        const auto e10 = find("EndToEnd/loc-rib/10000"), e1 = find("EndToEnd/loc-rib/1000000");
-        if (e10 && e1)
-            printf("linearity: end-to-end per route at 1M / at 10k = %.2f\n", e1->route_ns / e10->route_ns);
-        for (const char *n : {"1000", "10000"})
-            for (const char *mode : {"parse-only", "validated"}) {
-                const std::string name = std::string("LibyangParse/") + mode + "/" + n;
-                const auto l = find(name), lib = find(std::string("Library/loc-rib/") + n);
-                if (l && lib)
-                    printf("%s: %.1f ns per OpenConfig node = %.0fx the library's %.2f ns per native node\n",
-                           name.c_str(), l->node_ns, l->node_ns / lib->node_ns, lib->node_ns);
-            }
-        const auto through = find("Dispatch/through-c"), direct = find("Dispatch/direct");
-        if (through && direct)
-            printf("dispatch: %.2f ns per host call beyond a direct call\n",
-                   (through->real_ns - direct->real_ns) / 2);
-    }
-
-  private:
-    struct Result {
-        double route_ns, node_ns, real_ns;
-    };
-    std::optional<Result> find(const std::string &name) const {
-        const auto it = results_.find(name);
-        return it != results_.end() ? std::optional<Result>(it->second) : std::nullopt;
-    }
-    std::map<std::string, Result> results_;
-};
+    const auto *through = r.find("Dispatch/through-c"), *direct = r.find("Dispatch/direct");
+    if (through && direct)
+        printf("dispatch: %.2f ns per host call beyond a direct call\n", (through->ns("real") - direct->ns("real")) / 2);
+    const auto *allocs = r.find("Library/loc-rib/10000");
+    if (allocs)
+        printf("heap allocations per library walk: %.0f\n", allocs->of("allocs"));
+}
 
 } // namespace
 
 int main(int argc, char **argv) {
+    bench::require_floor_check("vo");
     std::vector<Case> cases;
     for (uint32_t n : {1000u, 10000u, 100000u, 1000000u})
-        cases.push_back({"loc-rib/" + std::to_string(n), [n] { return loc_rib(n); }});
-    cases.push_back({"all-levels/100000", [] { return all_levels_shape(10000); }});
+        cases.push_back(vo_case("loc-rib/" + std::to_string(n), loc_rib_shape(n), n <= 100000));
+    cases.push_back(vo_case("all-levels/100000", all_levels_shape(10000), true));
 
-    check_floor_matches_library({"loc-rib", [] { return loc_rib(3); }});
-    check_floor_matches_library({"all-levels", [] { return all_levels_shape(2); }});
-
-    for (const Case &c : cases) {
-        benchmark::RegisterBenchmark(("Library/" + c.name).c_str(), bm_library, c)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("EndToEnd/" + c.name).c_str(), bm_end_to_end, c)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Floor/" + c.name).c_str(), bm_floor, c)->Unit(benchmark::kMillisecond);
-    }
     // 10k routes as asked; 1k too, as libyang slows down on long keyless lists.
     for (uint32_t n : {1000u, 10000u}) {
         const std::string routes = std::to_string(n);
@@ -420,12 +249,5 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark("Dispatch/direct", bm_dispatch_direct);
     benchmark::RegisterBenchmark("Dispatch/null-host", bm_dispatch_null);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Summary summary;
-    benchmark::RunSpecifiedBenchmarks(&summary);
-    summary.print(cases);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run_benchmarks(argc, argv, [&](const bench::Results &r) { print_summary(r, cases); });
 }

@@ -92,6 +92,12 @@ bool is_inner(Shape s) { return s == Shape::object || s == Shape::entries; }
 
 enum class Scalar : uint8_t { null, string, other };
 
+[[noreturn]] void malformed(const nlohmann::detail::exception &e) {
+    const std::string what = e.what();
+    const auto tail = what.find("] ");
+    throw JsonError("", "malformed JSON: " + (tail == std::string::npos ? what : what.substr(tail + 2)));
+}
+
 } // namespace
 
 std::string module_namespace(std::string_view module) {
@@ -244,11 +250,7 @@ class JsonReader {
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) {
-        const std::string what = e.what();
-        const auto tail = what.find("] ");
-        throw JsonError("", "malformed JSON: " + (tail == std::string::npos ? what : what.substr(tail + 2)));
-    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) { malformed(e); }
 
   private:
     // One level of the JSON pointer being read.
@@ -561,7 +563,11 @@ class JsonReader {
 
 JsonTree::JsonTree(std::string_view text, Mode mode, const SchemaView *schema) {
     JsonReader reader(*this, mode, schema);
-    nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    try {
+        nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const nlohmann::json::exception &e) {
+        malformed(e); // whatever else nlohmann throws is JsonError too
+    }
 }
 
 std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode, const SchemaView *schema) {

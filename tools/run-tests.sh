@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite; the concurrency test under
-# ThreadSanitizer; a plain Release build; the fuzzer for a minute (clang);
+# Builds and runs the whole test suite; the concurrency tests under
+# ThreadSanitizer; a plain Release build; each fuzzer for a minute (clang);
 # then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -22,18 +22,36 @@ echo "== release build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target ymap_oc_bgp ocbgp-map
 
-echo "== fuzz (60 s)"
+# Each fuzzer for a minute with its seed corpus, all three at once; new
+# inputs go to scratch directories, the seeds stay as they are.
+FUZZERS=(vo_fuzz ov_fuzz rfc7951_fuzz)
+echo "== fuzz (60 s: ${FUZZERS[*]})"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-# New inputs go to the scratch directory; the seeds stay as they are.
-if ! build/fuzz/fuzz/vo_fuzz -max_total_time=60 -print_final_stats=1 -artifact_prefix=build/fuzz/ \
-       "$corpus" fuzz/corpus >build/fuzz/vo_fuzz.log 2>&1; then
-  tail -n 60 build/fuzz/vo_fuzz.log
-  echo "vo_fuzz failed: the input is in build/fuzz/ (crash-*, leak-*); add it to fuzz/regressions/" >&2
-  exit 1
-fi
-grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss)' build/fuzz/vo_fuzz.log
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fuzz() {
+  local dict=()
+  [ -f "fuzz/$1.dict" ] && dict=("-dict=fuzz/$1.dict")
+  mkdir -p "$scratch/$1"
+  build/fuzz/fuzz/$1 -max_total_time=60 -print_final_stats=1 -rss_limit_mb=2048 -timeout=10 "${dict[@]}" \
+    -artifact_prefix=build/fuzz/$1- "$scratch/$1" fuzz/corpus/$1 >build/fuzz/$1.log 2>&1
+}
+declare -A pids
+for f in "${FUZZERS[@]}"; do
+  fuzz "$f" &
+  pids[$f]=$!
+done
+failed=0
+for f in "${FUZZERS[@]}"; do
+  if wait "${pids[$f]}"; then
+    echo "$f: $(grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb)' build/fuzz/$f.log | tr -s ' \n' ' ')"
+  else
+    tail -n 60 build/fuzz/$f.log
+    echo "$f failed: the input is build/fuzz/$f-crash-* (leak-*, timeout-*, oom-*); add it to fuzz/regressions/$f/" >&2
+    failed=1
+  fi
+done
+[ "$failed" = 0 ]
 
 suite asan

@@ -16,7 +16,16 @@ inline void count_one() {
 
 } // namespace
 
+// GCC says a sanitizer owns the allocator with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OCBGP_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define OCBGP_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifdef OCBGP_SANITIZER_ALLOCATOR
 // The sanitizer's allocator calls this on every allocation, operator new's too.
 extern "C" void __sanitizer_malloc_hook(const volatile void *, std::size_t) { count_one(); }
 #else

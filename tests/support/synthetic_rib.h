@@ -91,6 +91,9 @@ inline Shape rib_tree_shape(const std::vector<RibRoutes> &ribs) {
     return inner("oc-bgp", {inner("bgp-rib", {inner("afi-safi-table", std::move(afis))})});
 }
 
+// The IPv4 Loc-RIB alone.
+inline Shape loc_rib_shape(uint32_t routes) { return rib_tree_shape({{"ipv4-unicast", "loc-rib", routes}}); }
+
 // Every RIB of both AFIs, `per_rib` routes each: all ten route levels.
 inline Shape all_levels_shape(uint32_t per_rib) {
     std::vector<RibRoutes> ribs;

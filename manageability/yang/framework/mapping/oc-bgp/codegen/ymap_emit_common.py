@@ -111,6 +111,6 @@ def handler_source(model, schema_rel, routines, default_routines, preamble=(), s
 
 def node_list(model):
     """One line per node occurrence, in schema order: path, kind, handler,
-    binding, target."""
-    return "".join(f"{n.path} {n.kind} {n.handler_name} {n.binding} {n.target or '-'}\n"
+    binding, target, a list's key leaf."""
+    return "".join(f"{n.path} {n.kind} {n.handler_name} {n.binding} {n.target or '-'} {n.key or '-'}\n"
                    for n in model.nodes)

@@ -42,12 +42,12 @@ bool maps_values(const zel_map_ctx *ctx) { return ymap_plain_request(ymap_reques
 
 bool every_kind(const zel_map_ctx *) { return true; }
 
-// The node's value at the target, for the request kinds `maps` admits.
-uint32_t map_value(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                   const ymap_handler_desc &d, bool (*maps)(const zel_map_ctx *)) {
+// The node's value at the target, for the request kinds `Maps` admits.
+template <bool (*Maps)(const zel_map_ctx *)>
+uint32_t map_value(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_handler_desc &d) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
                               &d.log_words[LEAF_INVALID]);
-    const uint32_t rc = maps(ctx) ? add_target(ctx, out, d, node->value, nullptr) : YMAP_OK;
+    const uint32_t rc = Maps(ctx) ? add_target(ctx, out, d, node->value, nullptr) : YMAP_OK;
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return rc;
 }
@@ -102,14 +102,14 @@ uint32_t ymap_end_only_handler(zel_map_ctx *ctx, const ymap_handler_desc &d) {
 
 uint32_t ymap_vo_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_handler_desc &d) {
-    return map_value(ctx, node, out, d, every_kind);
+    return map_value<every_kind>(ctx, node, out, d);
 }
 
 // ---- OpenConfig to native ----------------------------------------------------
 
 uint32_t ymap_ov_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_handler_desc &d) {
-    return map_value(ctx, node, out, d, maps_values);
+    return map_value<maps_values>(ctx, node, out, d);
 }
 
 uint32_t ymap_ov_unmapped_leaf_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,

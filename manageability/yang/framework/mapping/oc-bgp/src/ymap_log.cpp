@@ -34,6 +34,14 @@ constexpr ymap_log_text kLogTexts[] = {
 
 static_assert(std::size(kLogTexts) == static_cast<std::size_t>(ymap_log_id::peak_level_failed) + 1,
               "one text per log id");
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < std::size(kLogTexts); i++)
+            if (kLogTexts[i].level != ymap_log_level(static_cast<ymap_log_id>(i)))
+                return false;
+        return true;
+    }(),
+    "ymap_log_level gives each text's level");
 
 constexpr std::size_t kTraceLineSize = 1024;
 
@@ -50,22 +58,17 @@ void ymap_assert_failed(const char *file, int line, const char *expr) {
     abort();
 }
 
-void ymap_log_point(zel_map_ctx *ctx, const char *func, const char *file, int line,
-                    ymap_log_id id, uint32_t *filter_word) {
-    if (ctx == nullptr)
-        ymap_assert_failed(file, line, "NULL != ctx");
-    // The second assertion of the convention, "NULL != (&((ctx)->_debug_ctx))",
-    // cannot fail once ctx is known to be non-null.
-
+void ymap_log_write(zel_map_ctx *ctx, ymap_log_id id, uint32_t *filter_word) {
     const ymap_log_text &t = ymap_log_text_of(id);
-    const bool error = t.level == YMAP_LEVEL_ERROR;
-    if (zel_debug_should_log(&ctx->_debug_ctx, t.level))
-        _vos_dt_log_filter_adv(error ? ctx->err_log : ctx->trc_log, 0, 0, 0, 0, 0ULL, filter_word,
-                               t.log_format, static_cast<void *>(ctx));
-    if (ctx->trace_on != 0) {
-        char buf[kTraceLineSize];
-        snprintf(buf, sizeof buf, error ? "#%u: ERR: %s:%d ctx=%p,%s" : "#%u: TRC: %s:%d ctx=%p,%s",
-                 ret_nc_zel_trace_index_incr(), func, line, static_cast<void *>(ctx), t.text);
-        _bktrace(ctx->trace_buf, ZEL_BKTRACE_FLAGS, buf);
-    }
+    _vos_dt_log_filter_adv(t.level == YMAP_LEVEL_ERROR ? ctx->err_log : ctx->trc_log, 0, 0, 0, 0, 0ULL,
+                           filter_word, t.log_format, static_cast<void *>(ctx));
+}
+
+void ymap_log_trace(zel_map_ctx *ctx, const char *func, int line, ymap_log_id id) {
+    const ymap_log_text &t = ymap_log_text_of(id);
+    char buf[kTraceLineSize];
+    snprintf(buf, sizeof buf,
+             t.level == YMAP_LEVEL_ERROR ? "#%u: ERR: %s:%d ctx=%p,%s" : "#%u: TRC: %s:%d ctx=%p,%s",
+             ret_nc_zel_trace_index_incr(), func, line, static_cast<void *>(ctx), t.text);
+    _bktrace(ctx->trace_buf, ZEL_BKTRACE_FLAGS, buf);
 }

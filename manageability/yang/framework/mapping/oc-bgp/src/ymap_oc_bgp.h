@@ -37,6 +37,7 @@ enum : uint32_t {
 
 // ---- log points ----------------------------------------------------------
 
+// The trace texts come first, then the error texts.
 enum class ymap_log_id : uint8_t {
     start,
     end,
@@ -64,10 +65,33 @@ struct ymap_log_text {
 
 const ymap_log_text &ymap_log_text_of(ymap_log_id id);
 
+// Known where the log point stands, so that its gate needs no table.
+constexpr uint32_t ymap_log_level(ymap_log_id id) {
+    return id < ymap_log_id::invalid_args ? YMAP_LEVEL_TRACE : YMAP_LEVEL_ERROR;
+}
+
+// Locks stderr, prints the assertion line and aborts.
+[[noreturn]] void ymap_assert_failed(const char *file, int line, const char *expr);
+
+// What a channel does once its gate is open, kept out of the walk's way.
+[[gnu::cold]] void ymap_log_write(zel_map_ctx *ctx, ymap_log_id id, uint32_t *filter_word);
+[[gnu::cold]] void ymap_log_trace(zel_map_ctx *ctx, const char *func, int line, ymap_log_id id);
+
 // One log point: asserts ctx, then feeds the filtered log and the trace
-// buffer.  file and line are those of the call (YMAP_LOG).
-void ymap_log_point(zel_map_ctx *ctx, const char *func, const char *file, int line,
-                    ymap_log_id id, uint32_t *filter_word);
+// buffer.  file and line are those of the call (YMAP_LOG).  Inline, so that
+// a quiet log point costs one host call and one test.
+[[gnu::always_inline]] inline void ymap_log_point(zel_map_ctx *ctx, const char *func,
+                                                  const char *file, int line, ymap_log_id id,
+                                                  uint32_t *filter_word) {
+    if (ctx == nullptr) [[unlikely]]
+        ymap_assert_failed(file, line, "NULL != ctx");
+    // The second assertion of the convention, "NULL != (&((ctx)->_debug_ctx))",
+    // cannot fail once ctx is known to be non-null.
+    if (zel_debug_should_log(&ctx->_debug_ctx, ymap_log_level(id)) != 0) [[unlikely]]
+        ymap_log_write(ctx, id, filter_word);
+    if (ctx->trace_on != 0) [[unlikely]]
+        ymap_log_trace(ctx, func, line, id);
+}
 
 #define YMAP_LOG(ctx, func, id, word) \
     ymap_log_point((ctx), (func), __FILE__, __LINE__, ymap_log_id::id, (word))
@@ -82,9 +106,6 @@ void ymap_log_point(zel_map_ctx *ctx, const char *func, const char *file, int li
             return YMAP_ERR_INVALID_ARGS;                                          \
         }                                                                          \
     } while (0)
-
-// Locks stderr, prints the assertion line and aborts.
-[[noreturn]] void ymap_assert_failed(const char *file, int line, const char *expr);
 
 // Log filter words: module data, all bits set at load, never read by us.
 template <std::size_t N>
@@ -116,6 +137,45 @@ inline bool ymap_plain_request(uint32_t kind) {
 bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
                       zel_map_node **children, uint32_t *count, uint32_t *failed_word,
                       uint32_t *failed_end_word);
+
+// The k-th schema child (of `count`) the search below tries from `start`.
+constexpr uint32_t ymap_schema_child_tried(uint32_t k, uint32_t start, uint32_t count) {
+    return start + k < count ? start + k : start + k - count;
+}
+
+// Where the search below starts, given `next`, the schema child after the
+// last match: children mostly come in schema order, and a list's entries one
+// after another with their tag at one address, so a child whose tag is its
+// elder sibling's (`again`) starts at the last match.
+constexpr uint32_t ymap_schema_child_start(bool again, uint32_t next, uint32_t count) {
+    return !again ? next : next > 0 ? next - 1 : count - 1;
+}
+
+// The schema child (of `count`, in test order) that the tag of children[i]
+// names, or null; moves `*next` past the match.  The search goes on from its
+// start in order, wrapping round.  The generator refuses two siblings of one
+// tag, so any order finds the child a scan in test order finds.
+template <class Child>
+const Child *ymap_schema_child(const Child *schema, uint32_t count, const zel_map_node *children, uint32_t i,
+                               uint32_t *next) {
+    const bool again = i > 0 && children[i].tag == children[i - 1].tag;
+    const uint32_t start = count != 0 ? ymap_schema_child_start(again, *next, count) : 0;
+    for (uint32_t k = 0; k < count; k++) {
+        const uint32_t s = ymap_schema_child_tried(k, start, count);
+        if (zel_map_do_these_match(children[i].tag, schema[s].tag)) {
+            *next = s + 1 < count ? s + 1 : 0;
+            return &schema[s];
+        }
+    }
+    return nullptr;
+}
+
+// Asks memory early for the child array of the sibling two after children[i]:
+// in a long list the walk of one entry then hides the wait for the next ones'.
+inline void ymap_prefetch_ahead(const zel_map_node *children, uint32_t i, uint32_t count) {
+    if (i + 2 < count)
+        __builtin_prefetch(children[i + 2].children);
+}
 
 // ---- handlers of both directions ------------------------------------------
 

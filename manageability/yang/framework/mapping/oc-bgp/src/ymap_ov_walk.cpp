@@ -123,25 +123,25 @@ struct key_notes {
     bool by_values_only() const { return named() && !valueless; }
 };
 
-// The child loop: each child to the schema child its tag names (request kind
-// 10 only, whatever its namespace), else refused when of the walk's own
-// namespace, else to the hook.  The first pass of a list entry with
-// operation 1 names the entry by its key alone and skips every other child.
+// The child loop: each child to the schema child its tag names (request kind 10 only,
+// whatever its namespace), else refused when of the walk's own namespace, else to the
+// hook.  The first pass of an entry with operation 1 names it by its key alone.
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count, zel_datatree *out,
                        const char *trace_name, const ymap_ov_children &schema, uint32_t *tag_na_word,
                        uint32_t *unsupported_word, bool list_entry, key_notes *keys) {
     zel_map_request *rq = ctx->request;
-    for (uint32_t i = 0; i < count; i++) {
+    for (uint32_t i = 0, next = 0; i < count; i++) {
         zel_map_node *child = &children[i];
+        ymap_prefetch_ahead(children, i, count);
         if (child->tag == nullptr) {
             YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
             return YMAP_ERR_NO_SUBTREES;
         }
-        const ymap_ov_schema_child *taken = nullptr;
-        if (is_kind_10(rq))
-            for (uint32_t s = 0; s < schema.count && taken == nullptr; s++)
-                if (zel_map_do_these_match(child->tag, schema.schema[s].tag))
-                    taken = &schema.schema[s];
+        // Request kind 10 only.  The first pass below tells the key apart by
+        // the schema child taken, which is the same whatever order the
+        // schema children are tried in.
+        const ymap_ov_schema_child *taken =
+            is_kind_10(rq) ? ymap_schema_child(schema.schema, schema.count, children, i, &next) : nullptr;
         const bool is_key = keys != nullptr && taken == &schema.schema[0];
         if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
             continue;

@@ -20,23 +20,23 @@ bool request_kind_is_10(const zel_map_ctx *ctx) {
     return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10;
 }
 
-// The child loop of containers and list entries: each child to the schema
-// child named by its tag (kind 10 only), else ignored when native, else to
-// the hook.  Stops at the first non-zero result.
+// The child loop of containers and list entries, up to the first non-zero result: each
+// child to the schema child its tag names (kind 10 only), else ignored when native, else to the hook.
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
                        zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
                        uint32_t *tag_na_word, uint32_t *unsupported_word) {
     uint32_t rc = YMAP_OK;
-    for (uint32_t i = 0; i < count && rc == YMAP_OK; i++) {
+    for (uint32_t i = 0, next = 0; i < count && rc == YMAP_OK; i++) {
         zel_map_node *child = &children[i];
+        ymap_prefetch_ahead(children, i, count);
         if (child->tag == nullptr) {
             YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
             return YMAP_ERR_NO_SUBTREES;
         }
-        const ymap_vo_schema_child *taken = nullptr;
-        for (uint32_t s = 0; s < schema.count && taken == nullptr; s++)
-            if (zel_map_do_these_match(child->tag, schema.schema[s].tag) && request_kind_is_10(ctx))
-                taken = &schema.schema[s];
+        // Another request kind takes no schema child, whatever the tags.
+        const ymap_vo_schema_child *taken =
+            request_kind_is_10(ctx) ? ymap_schema_child(schema.schema, schema.count, children, i, &next)
+                                    : nullptr;
         if (taken != nullptr) {
             rc = taken->parse(ctx, child, out);
             if (taken->is_list && rc == YMAP_ERR_WHEN_FALSE)

@@ -1,0 +1,121 @@
+// Cost of the OpenConfig-to-native walk, per entry named and per native add,
+// over three kinds of request:
+//   bgp-rib       bgp-rib given without children: the whole native tree;
+//   routes/N      N IPv4 Loc-RIB routes, each named by its prefix: a content
+//                 match, so each entry, then one whole route;
+//   neighbors/M   M IPv4 neighbors, each by its key alone: each expanded
+//                 whole but for its key.
+// Each through:
+//   Library    the entry point on the null host: the library's own cost;
+//   EndToEnd   the entry point on the stand-in host building the native tree;
+//   FairFloor  a bare recursive walk making every host call the library
+//              makes, in its order: the walk's cost beyond them is the
+//              library's own overhead;
+//   BareFloor  the same walk making only the adds: what any walk must pay.
+// The floors are laid out before timing and held against the library by
+// floor_check, which runs first.  After the runs a summary gives the ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "floor.h"
+#include "native_tree.h"
+#include "ov_floor.h"
+#include "results.h"
+#include "timed_walks.h"
+#include "zel_host.h"
+
+extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
+
+namespace {
+
+// A case's request tree and floors.
+struct Walked : bench::Walked {
+    Walked(bench::OvRequest r, const bench::OvSchema &schema)
+        : request(std::move(r)), tree(request.spec), floor_(bench::ov_floor(request.spec, schema)),
+          adds(static_cast<double>(bench::calls_of(floor_.fair).of[bench::Step::add])) {}
+    zel_map_node *root() override { return tree.root(); }
+    const bench::Floor &floor() const override { return floor_; }
+    double entries() const override { return request.entries; }
+    void set_rates(benchmark::State &state) const override {
+        state.counters["entries"] = request.entries;
+        state.counters["adds"] = adds;
+        bench::set_rate(state, "t/entry", request.entries);
+        bench::set_rate(state, "t/add", adds);
+    }
+
+    bench::OvRequest request;
+    ocbgp_test::Tree tree;
+    bench::Floor floor_;
+    double adds;
+};
+
+struct Case {
+    std::string name;
+    uint32_t entries;
+    std::shared_ptr<bench::Timed> timed;
+};
+
+// The stand-in host knows the AFI-SAFI of the request only when told.
+void name_the_afi(zel::Host &host) {
+    host.script.node_info["/bgp-rib/afi-safis/afi-safi|afi-safi-name"] = {0, std::string("IPV4_UNICAST")};
+}
+
+Case ov_case(const std::string &name, uint32_t entries, bench::OvRequest (*request)(uint32_t)) {
+    auto make = [entries, request]() -> std::unique_ptr<bench::Walked> {
+        static const bench::OvSchema schema(YMAP_OV_NODES);
+        return std::make_unique<Walked>(request(entries), schema);
+    };
+    return {name, entries,
+            bench::register_walks(name, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib, make, name_the_afi)};
+}
+
+void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
+    printf("\nmedians, ns          per entry: library  end-to-end     fair     bare | per add: library     fair"
+           "     bare | lib/fair lib/bare\n");
+    for (const Case &c : cases) {
+        const auto *a = r.find("Library/" + c.name), *f = r.find("FairFloor/" + c.name),
+                   *b = r.find("BareFloor/" + c.name), *e = r.find("EndToEnd/" + c.name);
+        if (!a || !f || !b)
+            continue;
+        printf("%-18s %19.1f %11.1f %8.1f %8.1f | %16.2f %8.2f %8.2f | %8.3f %8.2f\n", c.name.c_str(),
+               a->ns("t/entry"), e ? e->ns("t/entry") : 0.0, f->ns("t/entry"), b->ns("t/entry"), a->ns("t/add"),
+               f->ns("t/add"), b->ns("t/add"), a->ns("t/add") / f->ns("t/add"), a->ns("t/add") / b->ns("t/add"));
+        const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair);
+        printf("%-18s host calls %llu, adds %llu, heap allocations per library walk %.0f\n", "",
+               static_cast<unsigned long long>(calls.total()),
+               static_cast<unsigned long long>(calls.of[bench::Step::add]), a->of("allocs"));
+    }
+    for (const char *kind : {"routes", "neighbors"}) {
+        const Case *small = nullptr, *large = nullptr;
+        for (const Case &c : cases)
+            if (c.name.starts_with(std::string(kind) + "/")) {
+                if (c.entries == 1000)
+                    small = &c;
+                if (!large || c.entries > large->entries)
+                    large = &c;
+            }
+        const auto *s = small ? r.find("Library/" + small->name) : nullptr;
+        const auto *l = large ? r.find("Library/" + large->name) : nullptr;
+        if (s && l && s != l)
+            printf("linearity: library per entry at %s / at %s = %.2f\n", large->name.c_str(), small->name.c_str(),
+                   l->ns("t/entry") / s->ns("t/entry"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bench::require_floor_check("ov");
+    std::vector<Case> cases = {ov_case("bgp-rib", 1, [](uint32_t) { return bench::whole_bgp_rib(); })};
+    for (uint32_t n : {1u, 1000u, 10000u, 100000u})
+        cases.push_back(ov_case("routes/" + std::to_string(n), n, bench::loc_rib_routes));
+    for (uint32_t m : {1u, 100u, 1000u})
+        cases.push_back(ov_case("neighbors/" + std::to_string(m), m, bench::ipv4_neighbors));
+
+    return bench::run_benchmarks(argc, argv, [&](const bench::Results &r) { print_summary(r, cases); });
+}

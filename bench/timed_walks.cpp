@@ -1,0 +1,83 @@
+#include "timed_walks.h"
+
+#include <optional>
+
+#include "alloc_count.h"
+
+namespace bench {
+
+namespace {
+
+void time_library(benchmark::State &state, EntryPoint entry, Walked &w) {
+    zel::NullHost host;
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+        ocbgp_test::alloc_count_start();
+        const uint32_t rc = entry(host.ctx(), w.root(), host.out());
+        allocs += ocbgp_test::alloc_count_stop();
+        if (rc != 0) {
+            state.SkipWithError("walk failed");
+            break;
+        }
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs), benchmark::Counter::kAvgIterations);
+}
+
+void time_end_to_end(benchmark::State &state, EntryPoint entry, Walked &w, void (*prepare)(zel::Host &)) {
+    std::optional<zel::Host> host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        host.reset();
+        host.emplace();
+        host->recording = false;
+        host->script.should_log = false;
+        host->ctx()->trace_on = 0;
+        prepare(*host);
+        state.ResumeTiming();
+        if (entry(host->ctx(), w.root(), host->out()) != 0) {
+            state.SkipWithError("walk failed");
+            break;
+        }
+    }
+    host.reset(); // the timing has stopped with the loop
+}
+
+template <void (*Walk)(zel_map_ctx *, zel_datatree *, zel_map_node *, const Plan &), Plan Floor::*Which>
+void time_floor(benchmark::State &state, Walked &w) {
+    zel::NullHost host;
+    for (auto _ : state)
+        Walk(host.ctx(), host.out(), w.root(), w.floor().*Which);
+}
+
+} // namespace
+
+Walked &Timed::walked() {
+    if (!made_)
+        made_ = make_();
+    return *made_;
+}
+
+std::shared_ptr<Timed> register_walks(const std::string &name, EntryPoint entry,
+                                      std::function<std::unique_ptr<Walked>()> make, void (*prepare)(zel::Host &)) {
+    auto timed = std::make_shared<Timed>(std::move(make));
+    auto reg = [&](const char *walk, std::function<void(benchmark::State &, Walked &)> time) {
+        benchmark::RegisterBenchmark((std::string(walk) + "/" + name).c_str(), [timed, time](benchmark::State &state) {
+            Walked &w = timed->walked();
+            time(state, w);
+            w.set_rates(state);
+        })->Unit(benchmark::kMicrosecond);
+    };
+    reg("Library", [entry](benchmark::State &state, Walked &w) { time_library(state, entry, w); });
+    if (prepare != nullptr)
+        reg("EndToEnd", [entry, prepare](benchmark::State &state, Walked &w) { time_end_to_end(state, entry, w, prepare); });
+    reg("FairFloor", time_floor<fair_walk, &Floor::fair>);
+    reg("BareFloor", time_floor<bare_walk, &Floor::bare>);
+    return timed;
+}
+
+void set_rate(benchmark::State &state, const char *name, double per) {
+    using C = benchmark::Counter;
+    state.counters[name] = C(per, C::kIsIterationInvariantRate | C::kInvert);
+}
+
+} // namespace bench
