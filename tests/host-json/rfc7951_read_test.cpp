@@ -218,6 +218,8 @@ const ErrorCase kErrorCases[] = {
     {"AnnotationTwice", R"({"m:t": {"@": {}, "@": {}}})", "/m:t/@: member given twice"},
     {"DocumentAnArrayOfObjects", R"([{"m:t": {}}])", "a document is a JSON object"},
     {"DocumentAScalar", R"("m:t")", "a document is a JSON object"},
+    // nlohmann's parser gives up on it, and says so by another exception.
+    {"NumberBeyondDouble", R"({"m:t": {"n": -1e999}})", "malformed JSON: number overflow parsing '-1e999'"},
     {"TrailingText", R"({"m:t": {}} x)",
      "malformed JSON: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
      "last read: '\"m:t\": {}} x'; expected end of input"},
