@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "rfc7951.h"
+#include "text_output.h"
 #include "zel_host.h"
 
 namespace zel {
@@ -19,6 +21,9 @@ enum class NativeKind : uint8_t { container, list, leaf, leaf_list };
 // The kind of the native node at a schema path without keys, e.g.
 // "/oc-bgp/bgp-rib"; none for a path the native model does not have.
 std::optional<NativeKind> native_kind(std::string_view schema_path);
+
+// The native schema as the JSON reader checks native trees against it.
+const SchemaView &native_schema();
 
 // The length of the prefix of an absolute native path that names its
 // innermost list or leaf-list: the node a multi add of that path makes a new
@@ -46,6 +51,7 @@ class NativeTreeError : public std::runtime_error {
 // lacks, one added in another namespace, one whose shape (multi, value,
 // children) contradicts its kind, a leaf-list both selected and given by
 // values, and a value that is no UTF-8.
+void print_native(const OutNode &root, TextOutput &out);
 std::string print_native(const OutNode &root);
 
 } // namespace zel

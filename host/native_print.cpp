@@ -1,12 +1,14 @@
 // Printing native output trees as RFC 7951 JSON, each node's kind taken from
 // the table of native nodes generated from the native schema description.
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "native_json.h"
+#include "node_text_key.h"
 #include "rfc7951.h"
+#include "text_output.h"
 
 namespace zel {
 
@@ -31,100 +33,205 @@ static_assert(std::ranges::is_sorted(kNativeNodes, {}, &NativeNode::path), "bina
 // What a node of each kind looks like in an output tree, by NativeKind.
 struct Shape {
     const char *name;
-    bool multi; // added with multi 1
-    bool inner; // holds children, never a value
+    const char *kind; // as YANG names it
+    bool multi;       // added with multi 1
+    bool inner;       // holds children, never a value
 };
 
 constexpr Shape kShapes[] = {
-    {"container", false, true},
-    {"list entry", true, true},
-    {"leaf", false, false},
-    {"leaf-list value", true, false},
+    {"container", "container", false, true},
+    {"list entry", "list", true, true},
+    {"leaf", "leaf", false, false},
+    {"leaf-list value", "leaf-list", true, false},
 };
 
 const Shape &shape_of(NativeKind kind) { return kShapes[static_cast<std::size_t>(kind)]; }
 
+// A member of a printed object: a tag and its nodes, in the order added.
+struct Member {
+    const OutNode *first;
+    const Shape *shape;
+    std::vector<const OutNode *> nodes;
+};
+
+std::string json_text(const std::string &s) { return Json(s).dump(); }
+
+// Checks the tree in the order it was built, so that the first fault found
+// is the first one made, then prints it as nlohmann's dump(2) would print
+// the document (which this printer once built), member by member.
 class NativePrinter {
   public:
     NativePrinter() : native_ns_(module_namespace(kNativeModule)) {}
 
-    Json document(const OutNode &root) {
-        Json doc = Json::object();
-        members(doc, root, "", "", std::string(kNativeModule) + ":");
-        return doc;
+    void document(const OutNode &root, TextOutput &out) {
+        chain_ = {&root};
+        check(root, "");
+        if (root.children.empty())
+            return out.put("{}\n");
+        out_ = &out;
+        object(root, "", std::string(kNativeModule) + ":", 0);
+        out.put('\n');
     }
 
   private:
-    // n's children as members of obj; qualifier prefixes their names.
-    void members(Json &obj, const OutNode &n, const std::string &schema, const std::string &data,
-                 const std::string &qualifier) {
-        std::map<std::string, int> index;
+    [[noreturn]] void fail(const OutNode &n, const std::string &what) {
+        chain_.push_back(&n);
+        throw NativeTreeError(data_path(chain_), what);
+    }
+
+    // ---- checks -----------------------------------------------------------
+
+    void check(const OutNode &n, const std::string &schema) {
+        std::vector<Member> members;
         for (const OutNode *c : n.children) {
             const std::string schema_path = schema + "/" + c->tag;
-            std::string path = data + "/" + c->tag;
-            if (c->multi)
-                path += "[" + std::to_string(++index[c->tag]) + "]";
-            const Shape &shape = checked_shape(*c, schema_path, path);
-            const std::string name = qualifier + c->tag;
-            const bool seen = obj.contains(name);
-            if (seen && !shape.multi)
-                throw NativeTreeError(path, "given twice");
-            Json &slot = obj[name];
-            Json value = shape.inner ? Json::object() : leaf_value(*c, path);
-            if (shape.inner)
-                members(value, *c, schema_path, path, "");
-            if (!shape.multi)
-                slot = std::move(value);
-            else if (shape.inner)
-                slot.push_back(std::move(value)); // a null slot becomes an array
-            else
-                leaf_list_value(slot, seen, std::move(value), path);
+            const Shape &shape = checked_shape(*c, schema_path);
+            Member *m = member_of(members, *c);
+            if (m != nullptr && !shape.multi)
+                fail(*c, "given twice");
+            if (m == nullptr)
+                m = &members.emplace_back(Member{c, &shape, {}});
+            if (!shape.inner && c->has_value && !is_utf8(c->value))
+                fail(*c, "the value is no UTF-8");
+            if (!shape.inner && shape.multi && c->has_value != m->first->has_value)
+                fail(*c, "a leaf-list is given by its values or selected by values added without one, not both");
+            if (shape.inner) {
+                chain_.push_back(c);
+                check(*c, schema_path);
+                chain_.pop_back();
+            }
         }
     }
 
-    // A leaf-list is selected by values added without one (null, as a leaf
-    // without value prints) or given by its values (an array of them).
-    static void leaf_list_value(Json &slot, bool seen, Json value, const std::string &path) {
-        if (seen && slot.is_null() != value.is_null())
-            throw NativeTreeError(path, "a leaf-list is given by its values or selected by values added without "
-                                        "one, not both");
-        if (!value.is_null())
-            slot.push_back(std::move(value));
+    static Member *member_of(std::vector<Member> &members, const OutNode &n) {
+        for (Member &m : members)
+            if (m.first->tag == n.tag)
+                return &m;
+        return nullptr;
     }
 
-    const Shape &checked_shape(const OutNode &n, const std::string &schema_path, const std::string &path) const {
+    static bool is_utf8(const std::string &s) {
+        try {
+            (void)json_text(s);
+        } catch (const Json::type_error &) {
+            return false;
+        }
+        return true;
+    }
+
+    const Shape &checked_shape(const OutNode &n, const std::string &schema_path) {
         const auto kind = native_kind(schema_path);
         if (!kind)
-            throw NativeTreeError(path, "no node of the native model");
+            fail(n, "no node of the native model");
         if (!n.ns.empty() && n.ns != native_ns_)
-            throw NativeTreeError(path, "added in namespace \"" + n.ns + "\", not the native one");
+            fail(n, "added in namespace \"" + std::string(n.ns) + "\", not the native one");
         const Shape &shape = shape_of(*kind);
         const std::string a = std::string("a ") + shape.name;
         if (n.multi != shape.multi)
-            throw NativeTreeError(path, a + (shape.multi ? " is added as multi" : " is not added as multi"));
+            fail(n, a + (shape.multi ? " is added as multi" : " is not added as multi"));
         if (n.has_value && shape.inner)
-            throw NativeTreeError(path, a + " takes no value, got \"" + n.value + "\"");
+            fail(n, a + " takes no value, got \"" + n.value + "\"");
         if (!n.children.empty() && !shape.inner)
-            throw NativeTreeError(path, a + " has no children");
+            fail(n, a + " has no children");
         return shape;
     }
 
-    static Json leaf_value(const OutNode &n, const std::string &path) {
-        if (!n.has_value)
-            return nullptr;
-        Json value = n.value;
-        try {
-            (void)value.dump(); // refuses what JSON cannot carry, here where the path is known
-        } catch (const Json::type_error &) {
-            throw NativeTreeError(path, "the value is no UTF-8");
+    // ---- printing ---------------------------------------------------------
+
+    // n's children as members of an object at `level`; qualifier prefixes
+    // their names.
+    void object(const OutNode &n, const std::string &schema, const std::string &qualifier, std::size_t level) {
+        std::vector<Member> members;
+        for (const OutNode *c : n.children) {
+            Member *m = member_of(members, *c);
+            if (m == nullptr)
+                m = &members.emplace_back(Member{c, &shape_of(*native_kind(schema + "/" + c->tag)), {}});
+            m->nodes.push_back(c);
         }
-        return value;
+        if (members.empty())
+            return out_->put("{}");
+        out_->put("{\n");
+        for (const Member &m : members) {
+            if (&m != &members.front())
+                out_->put(",\n");
+            indent(level + 1);
+            out_->put(json_text(qualifier + m.first->tag));
+            out_->put(": ");
+            value(m, schema + "/" + m.first->tag, level + 1);
+        }
+        out_->put('\n');
+        indent(level);
+        out_->put('}');
     }
 
+    void value(const Member &m, const std::string &schema, std::size_t level) {
+        if (!m.shape->multi)
+            return instance(*m.first, *m.shape, schema, level);
+        if (!m.shape->inner && !m.first->has_value)
+            return out_->put("null"); // a selected leaf-list
+        out_->put("[\n");
+        for (const OutNode *c : m.nodes) {
+            if (c != m.nodes.front())
+                out_->put(",\n");
+            indent(level + 1);
+            instance(*c, *m.shape, schema, level + 1);
+        }
+        out_->put('\n');
+        indent(level);
+        out_->put(']');
+    }
+
+    void instance(const OutNode &n, const Shape &shape, const std::string &schema, std::size_t level) {
+        if (shape.inner)
+            return object(n, schema, "", level);
+        out_->put(n.has_value ? json_text(n.value) : "null");
+    }
+
+    void indent(std::size_t level) { out_->spaces(2 * level); }
+
     const std::string native_ns_;
+    std::vector<const OutNode *> chain_; // the root down to the node being checked
+    TextOutput *out_ = nullptr;
+};
+
+const NativeNode *native_node(std::string_view schema_path) {
+    const auto it = std::ranges::lower_bound(kNativeNodes, schema_path, {}, &NativeNode::path);
+    return it == std::end(kNativeNodes) || it->path != schema_path ? nullptr : &*it;
+}
+
+// Children by parent (null: the top) and tag, found without building paths.
+class NativeSchema : public SchemaView {
+  public:
+    NativeSchema() {
+        for (const NativeNode &n : kNativeNodes) {
+            const auto slash = n.path.rfind('/');
+            const NativeNode *parent = slash == 0 ? nullptr : native_node(n.path.substr(0, slash));
+            if (slash == 0 || parent != nullptr)
+                children_.emplace(NodeTextKey{parent, n.path.substr(slash + 1)}, &n);
+        }
+    }
+
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        if (ns == nullptr || ns != native_ns_)
+            return std::nullopt;
+        const auto it = children_.find({parent, tag});
+        if (it == children_.end())
+            return std::nullopt;
+        const Shape &shape = shape_of(it->second->kind);
+        return Node{it->second, shape.kind, shape.inner};
+    }
+
+  private:
+    const std::string native_ns_ = module_namespace(kNativeModule);
+    std::unordered_map<NodeTextKey, const NativeNode *, NodeTextHash> children_;
 };
 
 } // namespace
+
+const SchemaView &native_schema() {
+    static const NativeSchema schema;
+    return schema;
+}
 
 std::size_t native_multi_instance(std::string_view path) {
     std::size_t instance = path.size();
@@ -139,15 +246,20 @@ std::size_t native_multi_instance(std::string_view path) {
 }
 
 std::optional<NativeKind> native_kind(std::string_view schema_path) {
-    const auto it = std::ranges::lower_bound(kNativeNodes, schema_path, {}, &NativeNode::path);
-    if (it == std::end(kNativeNodes) || it->path != schema_path)
-        return std::nullopt;
-    return it->kind;
+    const NativeNode *n = native_node(schema_path);
+    return n != nullptr ? std::optional(n->kind) : std::nullopt;
 }
 
 NativeTreeError::NativeTreeError(std::string path, const std::string &what)
     : std::runtime_error(path + ": " + what), path_(std::move(path)) {}
 
-std::string print_native(const OutNode &root) { return NativePrinter().document(root).dump(2) + "\n"; }
+void print_native(const OutNode &root, TextOutput &out) { NativePrinter().document(root, out); }
+
+std::string print_native(const OutNode &root) {
+    std::string text;
+    TextOutput out(text);
+    print_native(root, out);
+    return text;
+}
 
 } // namespace zel

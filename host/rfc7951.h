@@ -1,17 +1,20 @@
-// RFC 7951 JSON for the stand-in host: input trees read from JSON text, and
-// OpenConfig output trees printed as JSON or XML through libyang and the
-// published model.
+// RFC 7951 JSON for the stand-in host: input trees read from JSON text
+// (against a schema, when given one), and OpenConfig output trees typed
+// against the published model and printed as JSON or XML.
 #ifndef ZEL_RFC7951_H
 #define ZEL_RFC7951_H
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text_output.h"
 #include "zel_host.h"
 
 namespace zel {
@@ -32,6 +35,25 @@ class JsonError : public std::runtime_error {
     std::string pointer_;
 };
 
+// A schema a document is read against: a member the schema has as a
+// container or list (an inner node) must be an object or an array of them,
+// one it has as a leaf or leaf-list must not be.  Members the schema does not
+// have, those of other modules among them, are not checked, nor anything
+// below them.
+class SchemaView {
+  public:
+    struct Node {
+        const void *node; // handed back as a parent
+        const char *kind; // "container", "list", "leaf" or "leaf-list"
+        bool inner;
+    };
+
+    virtual ~SchemaView() = default;
+    // The schema node of child `tag` in namespace ns below parent (null: at
+    // the top); none when the schema has no such node.
+    virtual std::optional<Node> child(const void *parent, const char *ns, const char *tag) const = 0;
+};
+
 // An input tree of zel_map_node records read from an RFC 7951 document.
 // The records, their child arrays and their strings live as long as the
 // object, which therefore cannot be copied or moved.
@@ -49,16 +71,27 @@ class JsonError : public std::runtime_error {
 // - "ietf-netconf:operation" in "@" (for the object it stands in) or in
 //   "@member" (for a leaf, or per member of a leaf-list when an array) sets
 //   operation and ZEL_NODE_HAS_OPERATION.  Other annotations are ignored.
+//
+// The document is read as it is parsed, without a JSON tree in between, so
+// the cost stays linear in its size.  Refused while reading: objects and
+// arrays nested deeper than kMaxDepth, and U+0000 in a string or member
+// name (no YANG value or name holds it; a C string would end there).
 class JsonTree {
   public:
     // What the document holds: a data tree, or a request (a subtree filter:
     // selection nodes, content-match values, edit operations).
     enum class Mode { data_tree, request };
 
-    // Throws JsonError.
-    explicit JsonTree(std::string_view text, Mode mode = Mode::data_tree);
+    // The deepest node of either model is 16 objects and arrays down; the
+    // rest is margin for foreign subtrees and annotations.
+    static constexpr std::size_t kMaxDepth = 64;
+
+    // Throws JsonError.  With a schema, also for members of a shape it
+    // refuses.
+    explicit JsonTree(std::string_view text, Mode mode = Mode::data_tree, const SchemaView *schema = nullptr);
     // Throws JsonError; the caller names the file.
-    static std::unique_ptr<JsonTree> from_file(const std::string &path, Mode mode = Mode::data_tree);
+    static std::unique_ptr<JsonTree> from_file(const std::string &path, Mode mode = Mode::data_tree,
+                                               const SchemaView *schema = nullptr);
 
     JsonTree(const JsonTree &) = delete;
     JsonTree &operator=(const JsonTree &) = delete;
@@ -68,8 +101,13 @@ class JsonTree {
 
   private:
     friend class JsonReader;
+    // A NUL-terminated copy of s that lives as long as the tree.
+    const char *keep(std::string_view s);
+
     std::deque<std::vector<zel_map_node>> arrays_;
-    std::deque<std::string> strings_;
+    std::vector<std::unique_ptr<char[]>> text_blocks_; // keep()'s copies, in blocks that never move
+    char *text_free_ = nullptr;
+    std::size_t text_left_ = 0;
     std::vector<zel_map_node> *top_ = nullptr;
 };
 
@@ -78,6 +116,17 @@ class JsonTree {
 class OcModel {
   public:
     enum class Format { json, xml };
+
+    static constexpr std::size_t kAlwaysValidate = SIZE_MAX;
+
+    struct PrintOptions {
+        Format format = Format::json;
+        // Validate the whole tree with libyang too when no list in it holds
+        // more entries than this under one parent (0: never).  libyang 2.1
+        // builds a keyless list in time that grows with the square of its
+        // length.
+        std::size_t validate_up_to = kAlwaysValidate;
+    };
 
     // $OCBGP_YANG_DIR when set, else the directory the build was configured
     // with.
@@ -90,13 +139,30 @@ class OcModel {
     OcModel(const OcModel &) = delete;
     OcModel &operator=(const OcModel &) = delete;
 
-    // The output tree below root as a validated document.  A node the model
-    // does not have, a value it rejects or a tree that fails validation
-    // throws std::runtime_error naming the data path (and the value).
+    // The output tree below root as a document, written to out.  Every
+    // node is typed against the compiled model first, in time linear in
+    // the tree: its schema node, its value against the node's type (printed
+    // in canonical form), the keys of each list entry, one instance of each
+    // container and leaf and one entry of each key.  Validation by libyang
+    // adds what only a data tree shows (`when` conditions and every other
+    // constraint of the model).  A node or value the model refuses, or a
+    // tree that fails validation, throws std::runtime_error naming the data
+    // path before anything is written; a failed write throws WriteError.
+    void print(const OutNode &root, const PrintOptions &options, TextOutput &out) const;
+    // The same, always validated, as a string.
     std::string print(const OutNode &root, Format format) const;
+
+    // The model as the JSON reader checks requests against it.
+    const SchemaView &schema() const { return *schema_; }
+
+    // The document as libyang prints it from a data tree of its own, which
+    // print() matches byte for byte: for tests.  Quadratic in long keyless
+    // lists.
+    std::string print_by_libyang(const OutNode &root, Format format) const;
 
   private:
     struct ly_ctx *ctx_ = nullptr;
+    std::unique_ptr<const SchemaView> schema_;
 };
 
 } // namespace zel

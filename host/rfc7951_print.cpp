@@ -1,5 +1,7 @@
-// Printing OpenConfig output trees through libyang: each OutNode becomes the
-// data node of its schema node, typed, validated and printed by libyang.
+// Printing OpenConfig output trees with the published model: typed node by
+// node against the compiled schema and printed from that (oc_typed.h), and,
+// to validate them whole, built as a libyang data tree, each OutNode the
+// data node of its schema node.
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include <libyang/libyang.h>
 
+#include "oc_typed.h"
 #include "rfc7951.h"
 
 #ifndef OCBGP_YANG_DIR
@@ -18,16 +21,6 @@ namespace zel {
 namespace {
 
 constexpr const char *kModelModules[] = {"openconfig-rib-bgp", "openconfig-bgp-types"};
-
-std::string last_error(const ly_ctx *ctx) {
-    const ly_err_item *e = ly_err_last(ctx);
-    if (e == nullptr || e->msg == nullptr)
-        return "libyang gave no reason";
-    std::string what = e->msg;
-    if (e->path != nullptr)
-        what += std::string(" (") + e->path + ")";
-    return what;
-}
 
 struct TreeFree {
     void operator()(lyd_node *tree) const { lyd_free_all(tree); }
@@ -45,7 +38,7 @@ class TreeBuilder {
     Tree build(const OutNode &root) {
         Tree tree;
         for (const OutNode *top : root.children) {
-            lyd_node *node = make(*top, nullptr, nullptr, inherited_ns(*top), "/" + top->tag);
+            lyd_node *node = make(*top, nullptr, nullptr, std::string(inherited_ns(*top)), "/" + top->tag);
             lyd_node *first = tree.release();
             const LY_ERR rc = lyd_insert_sibling(first, node, &first);
             tree.reset(first);
@@ -62,33 +55,15 @@ class TreeBuilder {
         throw std::runtime_error(path + ": " + what);
     }
 
-    // The node's value as libyang takes it: an identity with its module name.
     std::string json_value(const OutNode &n, const std::string &path) const {
-        const bool identity = (n.rec.node_flags2 & ZEL_NODE2_VALUE_NS) != 0 && n.rec.value_ns != nullptr;
-        if (!identity)
-            return n.value;
-        const lys_module *m = ly_ctx_get_module_latest_ns(ctx_, n.rec.value_ns);
-        if (m == nullptr)
-            fail(path, std::string("value namespace \"") + n.rec.value_ns + "\" is of no module of the model");
-        return std::string(m->name) + ":" + n.value;
-    }
-
-    // The host keeps the namespace of an add on its last node only: a node
-    // made on the way to it is in the namespace of the add below it.
-    static const std::string &inherited_ns(const OutNode &n) {
-        if (!n.ns.empty())
-            return n.ns;
-        for (const OutNode *c : n.children)
-            if (const std::string &ns = inherited_ns(*c); !ns.empty())
-                return ns;
-        return n.ns;
+        return zel::json_value(ctx_, n, [&path] { return path; });
     }
 
     // Creates n below parent (null: a top-level node the caller inserts);
     // parent_ns stands for a namespace n was not added with.
     lyd_node *make(const OutNode &n, lyd_node *parent, const lysc_node *parent_schema,
                    const std::string &parent_ns, const std::string &path) {
-        const std::string &ns = n.ns.empty() ? parent_ns : n.ns;
+        const std::string ns = n.ns.empty() ? parent_ns : std::string(n.ns);
         if (ns.empty())
             fail(path, "added without a namespace");
         const lys_module *m = ly_ctx_get_module_implemented_ns(ctx_, ns.c_str());
@@ -109,7 +84,7 @@ class TreeBuilder {
             rc = lyd_new_inner(parent, m, n.tag.c_str(), 0, &node);
             break;
         case LYS_LIST: {
-            const std::string predicate = key_predicate(n, schema, path, keys);
+            const std::string predicate = keys_of(n, schema, path, keys);
             if (lyd_new_list2(parent, m, n.tag.c_str(), predicate.c_str(), 0, &node) != LY_SUCCESS)
                 fail(path, "key " + predicate + " rejected: " + last_error(ctx_));
             break;
@@ -136,7 +111,7 @@ class TreeBuilder {
                 continue;
             std::string p = path + "/" + c->tag;
             if (c->multi)
-                p += "[" + std::to_string(++index[c->tag]) + "]";
+                p.append("[").append(std::to_string(++index[c->tag])).append("]");
             make(*c, node, schema, ns, p);
         }
         guard.release();
@@ -145,7 +120,7 @@ class TreeBuilder {
 
     // "[key='value']..." from the entry's key-leaf children, which it
     // records as taken.
-    std::string key_predicate(const OutNode &entry, const lysc_node *list, const std::string &path,
+    std::string keys_of(const OutNode &entry, const lysc_node *list, const std::string &path,
                               std::set<const OutNode *> &taken) const {
         std::string predicate;
         for (const lysc_node *k = lysc_node_child(list); k != nullptr && lysc_is_key(k); k = k->next) {
@@ -156,15 +131,31 @@ class TreeBuilder {
             if (key == nullptr)
                 fail(path, std::string("list entry without its key \"") + k->name + "\"");
             const std::string value = json_value(*key, path + "/" + k->name);
-            const char quote = value.find('\'') == std::string::npos ? '\'' : '"';
-            if (quote == '"' && value.find('"') != std::string::npos)
+            if (value.find('\'') != std::string::npos && value.find('"') != std::string::npos)
                 fail(path + "/" + k->name, "key value \"" + value + "\" holds both quote characters");
-            predicate += std::string("[") + k->name + "=" + quote + value + quote + "]";
+            predicate += key_predicate(k->name, value);
             taken.insert(key);
         }
         return predicate;
     }
 
+    const ly_ctx *ctx_;
+};
+
+class OcSchema : public SchemaView {
+  public:
+    explicit OcSchema(const ly_ctx *ctx) : ctx_(ctx) {}
+
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        const lys_module *m = ns != nullptr ? ly_ctx_get_module_implemented_ns(ctx_, ns) : nullptr;
+        const lysc_node *s = m != nullptr ? lys_find_child(static_cast<const lysc_node *>(parent), m, tag, 0, 0, 0)
+                                          : nullptr;
+        if (s == nullptr || (s->nodetype & (LYS_CONTAINER | LYS_LIST | LYS_LEAF | LYS_LEAFLIST)) == 0)
+            return std::nullopt;
+        return Node{s, lys_nodetype2str(s->nodetype), (s->nodetype & (LYS_CONTAINER | LYS_LIST)) != 0};
+    }
+
+  private:
     const ly_ctx *ctx_;
 };
 
@@ -186,17 +177,44 @@ OcModel::OcModel(const std::string &dir) {
             ly_ctx_destroy(ctx_);
             throw std::runtime_error(std::string("cannot load ") + name + " from " + dir + ": " + why);
         }
+    schema_ = std::make_unique<OcSchema>(ctx_);
 }
 
 OcModel::~OcModel() { ly_ctx_destroy(ctx_); }
 
-std::string OcModel::print(const OutNode &root, Format format) const {
-    Tree tree = TreeBuilder(ctx_).build(root);
+namespace {
+
+Tree validated_tree(const ly_ctx *ctx, const OutNode &root) {
+    Tree tree = TreeBuilder(ctx).build(root);
     lyd_node *first = tree.release();
-    const LY_ERR valid = lyd_validate_all(&first, ctx_, LYD_VALIDATE_PRESENT, nullptr);
+    const LY_ERR valid = lyd_validate_all(&first, ctx, LYD_VALIDATE_PRESENT, nullptr);
     tree.reset(first);
     if (valid != LY_SUCCESS)
-        throw std::runtime_error("the output tree is not valid: " + last_error(ctx_));
+        throw std::runtime_error("the output tree is not valid: " + last_error(ctx));
+    return tree;
+}
+
+} // namespace
+
+void OcModel::print(const OutNode &root, const PrintOptions &options, TextOutput &out) const {
+    const TypedTree typed(ctx_, root);
+    if (options.validate_up_to != 0 && typed.longest_list() <= options.validate_up_to)
+        validated_tree(ctx_, root);
+    if (options.format == Format::json)
+        emit_json(typed, out);
+    else
+        emit_xml(typed, ctx_, out);
+}
+
+std::string OcModel::print(const OutNode &root, Format format) const {
+    std::string text;
+    TextOutput out(text);
+    print(root, {format, kAlwaysValidate}, out);
+    return text;
+}
+
+std::string OcModel::print_by_libyang(const OutNode &root, Format format) const {
+    const Tree tree = validated_tree(ctx_, root);
     char *text = nullptr;
     if (lyd_print_mem(&text, tree.get(), format == Format::json ? LYD_JSON : LYD_XML, LYD_PRINT_WITHSIBLINGS) !=
         LY_SUCCESS)

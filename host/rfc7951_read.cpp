@@ -1,9 +1,15 @@
-// Reading RFC 7951 documents into input trees of zel_map_node records.
+// Reading RFC 7951 documents into input trees of zel_map_node records, as
+// nlohmann's SAX parser reports them: each object's records are gathered on
+// one scratch stack and copied to their own array when it closes, and a JSON
+// pointer is built only for an error.
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
+#include <span>
+#include <unordered_set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -14,7 +20,7 @@ namespace zel {
 
 namespace {
 
-// Member order is data (list entries, key leaves last): keep it.
+// Annotation values only: small, read whole.  Member order is kept.
 using Json = nlohmann::ordered_json;
 
 struct KnownModule {
@@ -45,6 +51,8 @@ constexpr EditOperation kEditOperations[] = {
 };
 
 constexpr std::string_view kOperationAnnotation = "ietf-netconf:operation";
+constexpr std::size_t kTextBlock = 1 << 16;
+constexpr std::size_t kNone = SIZE_MAX;
 
 std::string pointer_token(std::string_view name) {
     std::string out = "/";
@@ -64,76 +72,30 @@ struct QualifiedName {
     std::string_view name;
 };
 
-// "module:name" or "name"; nothing else is a member name.
-QualifiedName split_name(std::string_view member, const std::string &pointer) {
+// "module:name" or "name"; nothing else is a member name.  The pointer is
+// built only when it is not one.
+template <class Pointer> QualifiedName split_name(std::string_view member, const Pointer &pointer) {
     const auto colon = member.find(':');
     QualifiedName q{{}, member};
     if (colon != std::string_view::npos)
         q = {member.substr(0, colon), member.substr(colon + 1)};
     if (q.name.empty() || q.name.find(':') != std::string_view::npos ||
         (colon != std::string_view::npos && q.module.empty()))
-        throw JsonError(pointer, "malformed member name \"" + std::string(member) + "\"");
+        throw JsonError(pointer(), "malformed member name \"" + std::string(member) + "\"");
     return q;
 }
 
-bool is_empty_leaf(const Json &v) { return v.is_array() && v.size() == 1 && v[0].is_null(); }
+// What the value of a member is, once read.
+enum class Shape : uint8_t { leaf, empty_leaf, object, entries, values };
 
-// Whether a member holds containers or list entries (annotated from inside).
-bool is_inner(const Json &v) { return v.is_object() || (v.is_array() && !v.empty() && v[0].is_object()); }
+bool is_inner(Shape s) { return s == Shape::object || s == Shape::entries; }
 
-// Parses with nlohmann, refusing what it would silently merge: a member name
-// twice in one object.
-Json parse_document(std::string_view text) {
-    struct Frame {
-        bool object;
-        std::set<std::string> names;
-        std::string name;      // member being read (objects)
-        std::size_t index = 0; // elements read so far (arrays)
-    };
-    std::vector<Frame> stack;
-    auto pointer_below = [&stack] {
-        std::string p;
-        for (std::size_t i = 0; i + 1 < stack.size(); i++)
-            p += stack[i].object ? pointer_token(stack[i].name) : "/" + std::to_string(stack[i].index);
-        return p;
-    };
-    auto element_done = [&stack] {
-        if (!stack.empty() && !stack.back().object)
-            stack.back().index++;
-    };
-    using Event = nlohmann::json::parse_event_t;
-    auto watch = [&](int, Event event, Json &parsed) {
-        switch (event) {
-        case Event::object_start:
-        case Event::array_start:
-            stack.push_back({event == Event::object_start, {}, {}, 0});
-            break;
-        case Event::key: {
-            Frame &f = stack.back();
-            f.name = parsed.get<std::string>();
-            if (!f.names.insert(f.name).second)
-                throw JsonError(pointer_below() + pointer_token(f.name), "member given twice");
-            break;
-        }
-        case Event::object_end:
-        case Event::array_end:
-            stack.pop_back();
-            element_done();
-            break;
-        case Event::value:
-            element_done();
-            break;
-        }
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), watch);
-    } catch (const nlohmann::json::exception &e) {
-        // Not only parse_error: a number beyond double is out_of_range.
-        std::string what = e.what();
-        const auto tail = what.find("] ");
-        throw JsonError("", "malformed JSON: " + (tail == std::string::npos ? what : what.substr(tail + 2)));
-    }
+enum class Scalar : uint8_t { null, string, other };
+
+[[noreturn]] void malformed(const nlohmann::detail::exception &e) {
+    const std::string what = e.what();
+    const auto tail = what.find("] ");
+    throw JsonError("", "malformed JSON: " + (tail == std::string::npos ? what : what.substr(tail + 2)));
 }
 
 } // namespace
@@ -147,93 +109,220 @@ std::string module_namespace(std::string_view module) {
 JsonError::JsonError(std::string pointer, const std::string &what)
     : std::runtime_error(pointer.empty() ? what : pointer + ": " + what), pointer_(std::move(pointer)) {}
 
+const char *JsonTree::keep(std::string_view s) {
+    const std::size_t need = s.size() + 1;
+    if (need > text_left_) {
+        text_left_ = std::max(need, kTextBlock);
+        text_blocks_.emplace_back(new char[text_left_]);
+        text_free_ = text_blocks_.back().get();
+    }
+    char *copy = text_free_;
+    std::memcpy(copy, s.data(), s.size());
+    copy[s.size()] = '\0';
+    text_free_ += need;
+    text_left_ -= need;
+    return copy;
+}
+
+// The SAX handler nlohmann's parser drives.  Throws JsonError.
 class JsonReader {
   public:
-    JsonReader(JsonTree &tree, JsonTree::Mode mode) : tree_(tree), mode_(mode) {}
+    JsonReader(JsonTree &tree, JsonTree::Mode mode, const SchemaView *schema)
+        : tree_(tree), mode_(mode), schema_(schema) {}
 
-    void document(const Json &doc) {
-        if (!doc.is_object())
-            throw JsonError("", "a document is a JSON object");
-        tree_.top_ = &children(doc, nullptr, "", nullptr);
+    bool null() { return capturing() ? capture(nullptr) : scalar(Scalar::null, {}); }
+    bool boolean(bool b) { return capturing() ? capture(b) : scalar(Scalar::other, b ? "true" : "false"); }
+    bool number_integer(int64_t v) { return capturing() ? capture(v) : number(v); }
+    bool number_unsigned(uint64_t v) { return capturing() ? capture(v) : number(v); }
+    // Numbers keep the text they were written as.
+    bool number_float(double v, const std::string &written) {
+        return capturing() ? capture(v) : scalar(Scalar::other, written);
     }
+    bool string(std::string &s) {
+        refuse_nul(s, steps_.size(), "a string");
+        return capturing() ? capture(std::move(s)) : scalar(Scalar::string, s);
+    }
+    bool binary(Json::binary_t &) { return true; } // JSON text has none
+
+    bool start_object(std::size_t) {
+        if (capturing())
+            return capture_open(Json::object());
+        if (steps_.empty()) {
+            open_step(true);
+            objects_.emplace_back(nullptr, kNone, scratch_.size(), members_.size());
+            objects_.back().schema = {nullptr, "document", true};
+            return true;
+        }
+        check_shape(true);
+        value_starts(Shape::entries);
+        Object &parent = objects_.back();
+        const std::size_t self = scratch_.size();
+        zel_map_node &n = scratch_.emplace_back(record(parent));
+        n.node_flags |= ZEL_NODE_HAS_CHILDREN;
+        const char *ns = parent.member_ns;
+        const std::optional<SchemaView::Node> schema = parent.member_schema;
+        open_step(true);
+        objects_.emplace_back(ns, self, scratch_.size(), members_.size());
+        objects_.back().schema = schema;
+        return true;
+    }
+
+    bool key(std::string &s) {
+        refuse_nul(s, steps_.size() - 1, "a member name");
+        steps_.back().key = s;
+        if (capturing())
+            return capture_key(s);
+        Object &o = objects_.back();
+        const char *name = intern(s);
+        if (given_before(o, name))
+            throw JsonError(pointer(), "member given twice");
+        if (name[0] == '@') {
+            capture_ = {name, Json(), {}, true};
+            o.current = kNone;
+            return true;
+        }
+        const QualifiedName q = split_name(name, [this] { return pointer(); });
+        if (o.self == kNone && q.module.empty())
+            throw JsonError(pointer(), "a top-level member is qualified by its module");
+        o.tag = intern(q.name);
+        o.member_ns = q.module.empty() ? o.ns : namespace_of(q.module);
+        o.member_schema.reset();
+        if (schema_ != nullptr && o.schema)
+            o.member_schema = schema_->child(o.schema->node, o.member_ns, o.tag);
+        o.current = members_.size();
+        members_.push_back({name, scratch_.size(), 0, Shape::leaf});
+        return true;
+    }
+
+    bool end_object() {
+        if (capturing())
+            return capture_close();
+        Object &o = objects_.back();
+        for (const Annotation &a : o.annotations)
+            annotate(o, a.name, a.value, pointer(steps_.size() - 1) + pointer_token(a.name));
+        std::vector<zel_map_node> *kids = nullptr;
+        if (scratch_.size() > o.kids || o.self == kNone)
+            kids = &tree_.arrays_.emplace_back(scratch_.begin() + static_cast<std::ptrdiff_t>(o.kids), scratch_.end());
+        scratch_.resize(o.kids);
+        members_.resize(o.members);
+        if (o.self == kNone)
+            tree_.top_ = kids;
+        else if (kids != nullptr) {
+            scratch_[o.self].children = kids->data();
+            scratch_[o.self].child_count = static_cast<uint32_t>(kids->size());
+        }
+        objects_.pop_back();
+        steps_.pop_back();
+        element_done();
+        return true;
+    }
+
+    bool start_array(std::size_t) {
+        if (capturing())
+            return capture_open(Json::array());
+        if (steps_.empty())
+            throw JsonError("", "a document is a JSON object");
+        if (!steps_.back().object) {
+            pending_null_check();
+            throw JsonError(pointer(), "arrays do not nest");
+        }
+        Member &m = members_[objects_.back().current];
+        m.first = scratch_.size();
+        m.shape = Shape::values;
+        open_step(false);
+        return true;
+    }
+
+    bool end_array() {
+        if (capturing())
+            return capture_close();
+        Object &o = objects_.back();
+        Member &m = members_[o.current];
+        if (!o.pending_null && steps_.back().index == 0)
+            throw JsonError(pointer(steps_.size() - 1), "an empty array holds no list entry or leaf-list value");
+        steps_.pop_back();
+        if (o.pending_null) {
+            check_shape(false);
+            scratch_.push_back(record(o)); // [null]: a leaf without value
+            m = {m.name, m.first, 1, Shape::empty_leaf};
+            o.pending_null = false;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) { malformed(e); }
 
   private:
-    struct Member {
-        std::string_view name;
-        const Json *value;
-        zel_map_node *first; // its nodes, contiguous
-        std::size_t count;
+    // One level of the JSON pointer being read.
+    struct Step {
+        bool object;
+        std::string key;       // object: the member being read
+        std::size_t index = 0; // array: the element being read
     };
 
-    // The child array of `self` (null: the document) from the members of obj.
-    std::vector<zel_map_node> &children(const Json &obj, const char *ns, const std::string &pointer,
-                                        zel_map_node *self) {
-        std::vector<Member> members;
-        std::vector<std::pair<std::string_view, const Json *>> annotations;
-        std::size_t count = 0;
-        for (const auto &[name, value] : obj.items()) {
-            const std::string_view n = name;
-            if (n.starts_with('@')) {
-                annotations.emplace_back(n, &value);
-                continue;
-            }
-            const std::size_t nodes = value.is_array() && !is_empty_leaf(value) ? value.size() : 1;
-            if (nodes == 0)
-                throw JsonError(pointer + pointer_token(n), "an empty array holds no list entry or leaf-list value");
-            members.push_back({n, &value, nullptr, nodes});
-            count += nodes;
-        }
-        auto &kids = tree_.arrays_.emplace_back(count);
-        std::size_t at = 0;
-        for (Member &m : members) {
-            m.first = &kids[at];
-            member(m, self == nullptr, ns, pointer + pointer_token(m.name));
-            at += m.count;
-        }
-        for (const auto &[name, value] : annotations)
-            annotate(name, *value, members, self, pointer + pointer_token(name));
-        return kids;
+    struct Member {
+        const char *name;  // as written
+        std::size_t first; // its first record in scratch_
+        std::size_t count;
+        Shape shape;
+    };
+
+    struct Annotation {
+        const char *name;
+        Json value;
+    };
+
+    // An object being read.  Its records are scratch_[kids...], its members
+    // members_[members...].
+    struct Object {
+        Object(const char *ns_, std::size_t self_, std::size_t kids_, std::size_t members_)
+            : ns(ns_), self(self_), kids(kids_), members(members_) {}
+        const char *ns;   // its namespace (null: the document)
+        std::size_t self; // its own record in scratch_; kNone: the document
+        std::size_t kids, members;
+        std::size_t current = kNone; // the member being read, in members_
+        const char *tag = nullptr, *member_ns = nullptr; // the current member's
+        std::optional<SchemaView::Node> schema, member_schema; // its own and the current member's; none: unchecked
+        bool pending_null = false; // its array began with a null
+        std::vector<Annotation> annotations;
+        std::unique_ptr<std::unordered_set<const char *>> names; // once there are many
+    };
+
+    // An annotation's value, read whole.
+    struct Capture {
+        const char *name;
+        Json value;
+        std::vector<Json *> open; // the objects and arrays not yet closed
+        bool active = false;
+    };
+
+    static constexpr std::size_t kFewNames = 16;
+
+    bool capturing() const { return capture_.active; }
+
+    void open_step(bool object) {
+        if (steps_.size() >= JsonTree::kMaxDepth)
+            throw JsonError(pointer(), "nested deeper than " + std::to_string(JsonTree::kMaxDepth) +
+                                           " objects and arrays, deeper than any node of the models");
+        steps_.push_back({object, {}, 0});
     }
 
-    void member(const Member &m, bool top, const char *parent_ns, const std::string &pointer) {
-        const QualifiedName q = split_name(m.name, pointer);
-        if (top && q.module.empty())
-            throw JsonError(pointer, "a top-level member is qualified by its module");
-        const char *ns = q.module.empty() ? parent_ns : namespace_of(q.module);
-        const char *tag = keep(std::string(q.name));
-        const Json &v = *m.value;
-        if (v.is_null() && mode_ != JsonTree::Mode::request)
-            throw JsonError(pointer, lone_null());
-        if (v.is_object())
-            return inner(*m.first, tag, ns, v, pointer);
-        if (!v.is_array())
-            return leaf(*m.first, tag, ns, v);
-        if (is_empty_leaf(v))
-            return leaf(*m.first, tag, ns, v[0]);
-        const bool entries = v[0].is_object();
-        for (std::size_t i = 0; i < m.count; i++) {
-            const std::string at = pointer + "/" + std::to_string(i);
-            const Json &e = v[i];
-            if (e.is_array())
-                throw JsonError(at, "arrays do not nest");
-            if (e.is_null())
-                throw JsonError(at, lone_null());
-            if (e.is_object() != entries)
-                throw JsonError(at, "an array holds list entries or leaf-list values, not both");
-            if (entries)
-                inner(m.first[i], tag, ns, e, at);
+    // The pointer of the first n steps (default: all, the value being read).
+    std::string pointer(std::size_t n) const {
+        std::string p;
+        for (std::size_t i = 0; i < n; i++)
+            if (steps_[i].object)
+                p.append(pointer_token(steps_[i].key));
             else
-                leaf(m.first[i], tag, ns, e);
-        }
+                p.append("/").append(std::to_string(steps_[i].index));
+        return p;
     }
+    std::string pointer() const { return pointer(steps_.size()); }
 
-    void inner(zel_map_node &n, const char *tag, const char *ns, const Json &obj, const std::string &pointer) {
-        n.tag = tag;
-        n.ns = ns;
-        n.node_flags |= ZEL_NODE_HAS_CHILDREN;
-        auto &kids = children(obj, ns, pointer, &n);
-        n.children = kids.empty() ? nullptr : kids.data();
-        n.child_count = static_cast<uint32_t>(kids.size());
+    // s, `what` read below the first `at` steps, cannot end a C string early.
+    void refuse_nul(const std::string &s, std::size_t at, const char *what) const {
+        if (s.find('\0') != std::string::npos)
+            throw JsonError(pointer(at), std::string(what) + " holds U+0000, which no YANG value or name can");
     }
 
     const char *lone_null() const {
@@ -241,52 +330,184 @@ class JsonReader {
                                                 : "null stands only alone, as [null]";
     }
 
-    // v is a scalar, or the null of a leaf without value.
-    void leaf(zel_map_node &n, const char *tag, const char *ns, const Json &v) {
-        n.tag = tag;
-        n.ns = ns;
-        if (v.is_null())
-            return; // an empty leaf, or a selection node, carries no value
+    void pending_null_check() {
+        if (!objects_.back().pending_null)
+            return;
+        steps_.back().index = 0;
+        throw JsonError(pointer(), lone_null());
+    }
+
+    void element_done() {
+        if (!steps_.empty() && !steps_.back().object)
+            steps_.back().index++;
+    }
+
+    // Books the value that starts now: the current member's, or an element
+    // (of the given shape) of its array.
+    void value_starts(Shape element) {
+        Object &o = objects_.back();
+        Member &m = members_[o.current];
+        if (steps_.back().object) {
+            m = {m.name, scratch_.size(), 1, element == Shape::entries ? Shape::object : Shape::leaf};
+            return;
+        }
+        pending_null_check();
+        if (steps_.back().index != 0 && m.shape != element)
+            throw JsonError(pointer(), "an array holds list entries or leaf-list values, not both");
+        m.shape = element;
+        m.count++;
+    }
+
+    bool number(auto v) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        return scalar(Scalar::other, {text, static_cast<std::size_t>(end - text)});
+    }
+
+    bool scalar(Scalar kind, std::string_view text) {
+        if (steps_.empty())
+            throw JsonError("", "a document is a JSON object");
+        Object &o = objects_.back();
+        const bool element = !steps_.back().object;
+        if (element)
+            pending_null_check();
+        if (kind == Scalar::null && element && steps_.back().index == 0) {
+            o.pending_null = true; // [null] is a leaf without value; more is an error
+            steps_.back().index++;
+            return true;
+        }
+        if (kind == Scalar::null && (element || mode_ != JsonTree::Mode::request))
+            throw JsonError(pointer(), lone_null());
+        check_shape(false);
+        value_starts(Shape::values);
+        leaf(scratch_.emplace_back(record(o)), kind, text);
+        element_done();
+        return true;
+    }
+
+    // The value read now is an object (or else a value) of the current member.
+    void check_shape(bool object) const {
+        const std::optional<SchemaView::Node> &s = objects_.back().member_schema;
+        if (s && s->inner != object)
+            throw JsonError(pointer(), std::string(object ? "an object" : "a value") + " where the model has a " +
+                                           s->kind);
+    }
+
+    // A record of the current member of o: its tag and namespace.
+    static zel_map_node record(const Object &o) {
+        zel_map_node n{};
+        n.tag = o.tag;
+        n.ns = o.member_ns;
+        return n;
+    }
+
+    void leaf(zel_map_node &n, Scalar kind, std::string_view text) {
+        if (kind == Scalar::null)
+            return; // a selection node carries no value
         n.node_flags |= ZEL_NODE_HAS_VALUE;
-        if (!v.is_string()) {
-            n.value = keep(v.dump());
-            return;
-        }
-        const std::string &s = v.get_ref<const std::string &>();
-        const auto colon = s.find(':');
-        const KnownModule *k = colon == std::string::npos ? nullptr : known_module(std::string_view(s).substr(0, colon));
+        const auto colon = text.find(':');
+        const KnownModule *k =
+            kind != Scalar::string || colon == std::string_view::npos ? nullptr : known_module(text.substr(0, colon));
         if (k == nullptr) {
-            n.value = keep(s);
+            n.value = tree_.keep(text);
             return;
         }
-        n.value = keep(s.substr(colon + 1));
+        n.value = tree_.keep(text.substr(colon + 1));
         n.value_ns = namespace_of(k->module);
         n.node_flags2 |= ZEL_NODE2_VALUE_NS;
     }
 
-    void annotate(std::string_view name, const Json &value, const std::vector<Member> &members,
-                  zel_map_node *self, const std::string &pointer) {
+    // Whether o has a member or annotation of this (interned) name already;
+    // books it otherwise.
+    bool given_before(Object &o, const char *name) {
+        if (o.names)
+            return !o.names->insert(name).second;
+        const auto members = std::span(members_).subspan(o.members);
+        const bool seen = std::ranges::any_of(members, [name](const Member &m) { return m.name == name; }) ||
+                          std::ranges::any_of(o.annotations, [name](const Annotation &a) { return a.name == name; });
+        if (!seen && members.size() + o.annotations.size() >= kFewNames) {
+            o.names = std::make_unique<std::unordered_set<const char *>>();
+            for (const Member &m : members)
+                o.names->insert(m.name);
+            for (const Annotation &a : o.annotations)
+                o.names->insert(a.name);
+            o.names->insert(name);
+        }
+        return seen;
+    }
+
+    // ---- annotation values ----------------------------------------------
+
+    // Where the captured value read now goes.
+    Json &capture_slot() {
+        if (capture_.open.empty())
+            return capture_.value;
+        Json &parent = *capture_.open.back();
+        return parent.is_object() ? parent[steps_.back().key] : parent.emplace_back();
+    }
+
+    bool capture(Json v) {
+        capture_slot() = std::move(v);
+        if (capture_.open.empty())
+            capture_done();
+        else
+            element_done();
+        return true;
+    }
+
+    bool capture_open(Json container) {
+        Json &at = capture_slot();
+        at = std::move(container);
+        open_step(at.is_object());
+        capture_.open.push_back(&at);
+        return true;
+    }
+
+    bool capture_key(const std::string &s) {
+        if (capture_.open.back()->contains(s))
+            throw JsonError(pointer(), "member given twice");
+        (*capture_.open.back())[s] = nullptr;
+        return true;
+    }
+
+    bool capture_close() {
+        capture_.open.pop_back();
+        steps_.pop_back();
+        if (capture_.open.empty())
+            capture_done();
+        else
+            element_done();
+        return true;
+    }
+
+    void capture_done() {
+        capture_.active = false;
+        objects_.back().annotations.push_back({capture_.name, std::move(capture_.value)});
+    }
+
+    // Applies annotation `name` of object o.
+    void annotate(Object &o, std::string_view name, const Json &value, const std::string &pointer) {
         const std::string_view target = name.substr(1);
         if (target.empty()) {
-            if (self == nullptr)
+            if (o.self == kNone)
                 throw JsonError(pointer, "\"@\" of the document annotates no node");
-            return apply(*self, value, pointer);
+            return apply(scratch_[o.self], value, pointer);
         }
         const Member *m = nullptr;
-        for (const Member &c : members)
+        for (const Member &c : std::span(members_).subspan(o.members))
             if (c.name == target)
                 m = &c;
         if (m == nullptr)
             throw JsonError(pointer, "annotates no member \"" + std::string(target) + "\"");
-        if (is_inner(*m->value))
+        if (is_inner(m->shape))
             throw JsonError(pointer, "a container or list entry is annotated by the \"@\" inside it");
-        if (!m->value->is_array() || is_empty_leaf(*m->value))
-            return apply(*m->first, value, pointer);
+        if (m->shape != Shape::values)
+            return apply(scratch_[m->first], value, pointer);
         if (!value.is_array() || value.size() != m->count)
             throw JsonError(pointer, "a leaf-list is annotated by an array of one entry per value");
         for (std::size_t i = 0; i < m->count; i++)
             if (!value[i].is_null())
-                apply(m->first[i], value[i], pointer + "/" + std::to_string(i));
+                apply(scratch_[m->first + i], value[i], pointer + "/" + std::to_string(i));
     }
 
     void apply(zel_map_node &n, const Json &annotations, const std::string &pointer) {
@@ -294,7 +515,7 @@ class JsonReader {
             throw JsonError(pointer, "annotations are a JSON object");
         for (const auto &[name, value] : annotations.items()) {
             const std::string at = pointer + pointer_token(name);
-            if (split_name(name, at).module.empty())
+            if (split_name(name, [&at] { return at; }).module.empty())
                 throw JsonError(at, "an annotation is qualified by its module");
             if (name != kOperationAnnotation)
                 continue;
@@ -309,23 +530,47 @@ class JsonReader {
         }
     }
 
-    const char *keep(std::string s) { return tree_.strings_.emplace_back(std::move(s)).c_str(); }
+    // ---- strings ----------------------------------------------------------
+
+    // One copy of each member name and tag.
+    const char *intern(std::string_view s) {
+        const auto it = names_.find(s);
+        if (it != names_.end())
+            return it->data();
+        const char *copy = tree_.keep(s);
+        names_.insert({copy, s.size()});
+        return copy;
+    }
 
     const char *namespace_of(std::string_view module) {
         auto it = namespaces_.find(module);
         if (it == namespaces_.end())
-            it = namespaces_.emplace(std::string(module), keep(module_namespace(module))).first;
+            it = namespaces_.emplace(std::string(module), tree_.keep(module_namespace(module))).first;
         return it->second;
     }
 
     JsonTree &tree_;
     const JsonTree::Mode mode_;
+    const SchemaView *schema_;
+    std::vector<Step> steps_;
+    std::vector<Object> objects_;
+    std::vector<zel_map_node> scratch_;
+    std::vector<Member> members_;
+    Capture capture_;
+    std::unordered_set<std::string_view> names_;
     std::map<std::string, const char *, std::less<>> namespaces_;
 };
 
-JsonTree::JsonTree(std::string_view text, Mode mode) { JsonReader(*this, mode).document(parse_document(text)); }
+JsonTree::JsonTree(std::string_view text, Mode mode, const SchemaView *schema) {
+    JsonReader reader(*this, mode, schema);
+    try {
+        nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const nlohmann::json::exception &e) {
+        malformed(e); // whatever else nlohmann throws is JsonError too
+    }
+}
 
-std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode) {
+std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode, const SchemaView *schema) {
     std::string text;
     std::FILE *f = std::fopen(path.c_str(), "rb");
     bool ok = f != nullptr;
@@ -342,7 +587,7 @@ std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode
         std::fclose(f);
     if (!ok)
         throw JsonError("", std::string("unreadable: ") + strerror(err));
-    return std::make_unique<JsonTree>(text, mode);
+    return std::make_unique<JsonTree>(text, mode, schema);
 }
 
 } // namespace zel

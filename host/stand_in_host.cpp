@@ -45,7 +45,7 @@ bool has_tag(const zel_map_node &n, std::string_view tag) { return n.tag != null
 void sync_record(OutNode &n) {
     n.rec.tag = n.tag.c_str();
     n.rec.value = n.has_value ? n.value.c_str() : nullptr;
-    n.rec.ns = n.ns.empty() ? nullptr : n.ns.c_str();
+    n.rec.ns = n.ns.empty() ? nullptr : n.ns.data();
     // Only the value bit is the host's: the library may set the others.
     n.rec.node_flags = static_cast<uint8_t>((n.rec.node_flags & ~ZEL_NODE_HAS_VALUE) |
                                             (n.has_value ? ZEL_NODE_HAS_VALUE : 0));
@@ -109,6 +109,11 @@ void Host::record(std::string line) {
         script.on_call(*this, line);
 }
 
+std::string_view Host::kept_ns(std::string_view ns) {
+    const auto it = namespaces_.find(ns); // before emplace, which would build a node each time
+    return it != namespaces_.end() ? *it : *namespaces_.emplace(ns).first;
+}
+
 OutNode *Host::new_node(OutNode *parent, const std::string &tag) {
     OutNode &n = nodes_.emplace_back();
     n.tag = tag;
@@ -121,6 +126,24 @@ OutNode *Host::new_node(OutNode *parent, const std::string &tag) {
 const OutNode *Host::added_below(const zel_map_node *input) const {
     const auto it = detached_.find(input);
     return it != detached_.end() ? it->second : nullptr;
+}
+
+std::string data_path(std::span<const OutNode *const> chain) {
+    std::string path;
+    for (std::size_t i = 1; i < chain.size(); i++) {
+        const OutNode &n = *chain[i];
+        path += "/" + n.tag;
+        if (!n.multi)
+            continue;
+        std::size_t index = 0;
+        for (const OutNode *s : chain[i - 1]->children) {
+            index += s->multi && s->tag == n.tag;
+            if (s == &n)
+                break;
+        }
+        path.append("[").append(std::to_string(index)).append("]");
+    }
+    return path;
 }
 
 std::vector<std::string> Host::out_paths() const {
@@ -158,7 +181,7 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
     const uint32_t result = scripted != script.add_results.end() ? scripted->second : 0;
     if (result == 0 && path != nullptr) {
         OutNode *at = add_target(parent, path, multi != 0);
-        at->ns = ns != nullptr ? ns : "";
+        at->ns = ns != nullptr ? kept_ns(ns) : std::string_view();
         at->has_value = value != nullptr;
         at->value = value != nullptr ? value : "";
         at->src_node = src;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,13 +69,19 @@ struct TraceLine {
 // order; addresses stay valid for the Host's life.
 struct OutNode {
     zel_map_node rec{};
-    std::string tag, value, ns, value_ns; // ns empty: added with a null ns
+    std::string tag, value;
+    std::string_view ns; // empty: added with a null ns; the Host keeps one copy of each
     bool has_value = false;
     bool multi = false; // a list entry or leaf-list member
     OutNode *parent = nullptr;
     std::vector<OutNode *> children;
     const zel_map_node *src_node = nullptr;
 };
+
+// The data path of chain.back(), chain holding the nodes from the root of
+// its tree down to it; list entries and leaf-list values are numbered from 1
+// among the instances of their tag under their parent.
+std::string data_path(std::span<const OutNode *const> chain);
 
 class Host;
 
@@ -233,6 +240,8 @@ class Host {
     bool lists_calls() const;
     void record(std::string line);
     OutNode *new_node(OutNode *parent, const std::string &tag);
+    // The Host's copy of ns.
+    std::string_view kept_ns(std::string_view ns);
     // The node an add of path below parent lands on, made as needed.
     OutNode *add_target(void *parent, const char *path, bool multi);
     void note_add(void *parent, const char *path, const char *ns, const char *value,
@@ -247,6 +256,7 @@ class Host {
     zel_map_ctx ctx_{};
     zel_datatree *out_ = nullptr;
     std::deque<OutNode> nodes_;
+    std::set<std::string, std::less<>> namespaces_; // what OutNode::ns views
     OutNode *root_ = nullptr;
     Host *previous_ = nullptr;
 

@@ -55,7 +55,11 @@ TEST_P(EndToEnd, MapsToTheExpectedDocument) {
     host.recording = false;
     host.ctx()->trace_on = 0;
     ASSERT_EQ(ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &tree->top()[0], host.out()), 0u);
-    const std::string printed = zel::OcModel().print(host.out_root(), zel::OcModel::Format::json);
+    const zel::OcModel model;
+    const std::string printed = model.print(host.out_root(), zel::OcModel::Format::json);
+    // XML has no expected file: it is what libyang prints of the same tree.
+    EXPECT_EQ(model.print(host.out_root(), zel::OcModel::Format::xml),
+              model.print_by_libyang(host.out_root(), zel::OcModel::Format::xml));
 
     if (const char *u = std::getenv("UPDATE_GOLDEN"); u != nullptr && std::string(u) == "1") {
         std::ofstream(expected_path) << printed;

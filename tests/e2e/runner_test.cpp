@@ -77,19 +77,24 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs a command line with the given environment prefix ("" or "VAR=x ").
-Outcome run(const Scratch &s, const std::string &env, const std::vector<std::string> &argv) {
+// Runs a command line with the given environment prefix ("" or "VAR=x "),
+// its stdout to stdout_to (default: a file read back into out).
+Outcome run(const Scratch &s, const std::string &env, const std::vector<std::string> &argv,
+            const std::string &stdout_to = "") {
     std::string cmd = env;
     for (const auto &a : argv)
         cmd += quoted(a) + " ";
-    cmd += ">" + quoted((s.dir() / "out").string()) + " 2>" + quoted((s.dir() / "err").string()) + " </dev/null";
+    const fs::path out = s.dir() / "out";
+    cmd.append(">").append(quoted(stdout_to.empty() ? out.string() : stdout_to));
+    cmd.append(" 2>").append(quoted((s.dir() / "err").string())).append(" </dev/null");
     const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(s.dir() / "out"), slurp(s.dir() / "err")};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(s.dir() / "err")};
 }
 
-Outcome runner(const Scratch &s, std::vector<std::string> args, const std::string &env = "") {
+Outcome runner(const Scratch &s, std::vector<std::string> args, const std::string &env = "",
+               const std::string &stdout_to = "") {
     args.insert(args.begin(), OCBGP_MAP_EXE);
-    return run(s, env, args);
+    return run(s, env, args, stdout_to);
 }
 
 TEST(Runner, PrintsTheSampleByDefault) {
@@ -98,6 +103,60 @@ TEST(Runner, PrintsTheSampleByDefault) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_THAT(r.err, IsEmpty());
     EXPECT_EQ(r.out, slurp(fs::path(E2E_FIXTURES) / "sample.expected.json"));
+}
+
+// The fixtures the library's own end-to-end test maps, through the runner,
+// which reads them against the native schema and may skip validation.
+TEST(Runner, MapsEveryFixtureAsTheLibraryDoes) {
+    for (const char *name : {"route-levels-ipv4", "route-levels-ipv6", "foreign", "sparse"})
+        for (const char *validation : {"--validate", "--no-validate"}) {
+            SCOPED_TRACE(std::string(name) + " " + validation);
+            Scratch s;
+            const fs::path fixtures = E2E_FIXTURES;
+            const Outcome r = runner(s, {"vo", validation, (fixtures / (std::string(name) + ".native.json")).string()});
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_EQ(r.out, slurp(fixtures / (std::string(name) + ".expected.json")));
+        }
+}
+
+// A lost write is a failure, whatever was written and however.
+TEST(Runner, AWriteThatFailsIsAFailure) {
+    ASSERT_TRUE(fs::exists("/dev/full")) << "the test writes to /dev/full, which this system lacks";
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"vo"}, {"vo", "--xml"}, {"ov"}, {"ov", "--adds"}, {"--help"}};
+    for (const auto &args : command_lines) {
+        SCOPED_TRACE(args.back());
+        Scratch s;
+        const Outcome r = runner(s, args, "", "/dev/full");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "ocbgp-map: cannot write the output: No space left on device\n");
+    }
+}
+
+// Deeper than any model can be: one line, whatever the depth, in time and
+// memory that do not grow with it.
+TEST(Runner, NestingDeeperThanTheModelsIsOneLine) {
+    const struct {
+        const char *direction, *top;
+    } directions[] = {{"vo", "Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp"}, {"ov", "openconfig-rib-bgp:bgp-rib"}};
+    for (const auto &d : directions) {
+        SCOPED_TRACE(d.direction);
+        Scratch s;
+        std::string open = std::string(R"({")") + d.top + R"(": )", close = "}";
+        for (int level = 0; level < 10000; level++) {
+            open += R"({"x": )";
+            close += "}";
+        }
+        const fs::path in = s.file("deep.json", open + "{}" + close);
+        const Outcome r = runner(s, {d.direction, in.string()});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_THAT(r.out, IsEmpty());
+        const auto lines = lines_of(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_THAT(lines[0], AllOf(StartsWith("ocbgp-map: " + in.string() + ": /" + d.top + "/x/x/"),
+                                    testing::EndsWith(": nested deeper than 64 objects and arrays, deeper than "
+                                                      "any node of the models")));
+    }
 }
 
 TEST(Runner, TraceGoesToStderrOnly) {
@@ -201,6 +260,9 @@ TEST(Runner, OutputValidatesWithYanglint) {
     }
 }
 
+#define VO_USAGE "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"
+constexpr const char *kVoUsage = VO_USAGE;
+
 // One help for both directions, whatever else the command line holds.
 TEST(Runner, HelpOnStdout) {
     const std::vector<std::vector<std::string>> command_lines = {
@@ -212,7 +274,7 @@ TEST(Runner, HelpOnStdout) {
         const Outcome r = runner(s, args);
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_THAT(r.err, IsEmpty());
-        EXPECT_THAT(r.out, AllOf(testing::HasSubstr("ocbgp-map vo [--trace] [--xml] [FILE]"),
+        EXPECT_THAT(r.out, AllOf(testing::HasSubstr(kVoUsage),
                                  testing::HasSubstr("ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"),
                                  testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
         if (first.empty())
@@ -239,6 +301,44 @@ const FailureCase kFailures[] = {
      "", 1, "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib: null stands only alone"},
     {"NotANativeTree", R"({"openconfig-rib-bgp:bgp-rib": {}})", {"vo", "{FILE}"}, "", 1,
      "ocbgp-map: {FILE}: not one native tree"},
+    // A C string ends at U+0000: the value would be cut silently.
+    {"NulInAValue",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
+          "loc-rib": {"routes": {"route": [{"route": "10.0.0.0/8",
+                                            "route-attr-list": {"as-path": "64501\u0000 64502"}}]}}}}}}})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/"
+     "routes/route/0/route-attr-list/as-path: a string holds U+0000, which no YANG value or name can"},
+    // Shapes the native schema refuses: what it has as a container or list
+    // given a value, what it has as a leaf given an object.
+    {"ContainerGivenAString", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": "oops"}})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib: a value where the model has a "
+     "container"},
+    {"TopGivenANumber", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": 1})", {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp: a value where the model has a container"},
+    {"ListGivenValues",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
+          "loc-rib": {"routes": {"route": ["10.0.0.0/8"]}}}}}}})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/"
+     "routes/route/0: a value where the model has a list"},
+    {"ContainerGivenAnEmptyLeaf", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": [null]}})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib: a value where the model has a "
+     "container"},
+    {"LeafGivenAnObject",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
+          "loc-rib": {"num-routes": {"num-routes": {"value": 3}}}}}}}})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/"
+     "num-routes/num-routes: an object where the model has a leaf"},
+    {"LeafListGivenEntries",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
+          "loc-rib": {"routes": {"route": [{"ext-attributes-list": {"cluster": [{}]}}]}}}}}}})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/"
+     "routes/route/0/ext-attributes-list/cluster/0: an object where the model has a leaf-list"},
     {"ValueTheModelRejects",
      R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv6-unicast": {
           "loc-rib": {"routes": {"route": [{"route": "10.0.0.0/8"}]}}}}}}})",
@@ -250,9 +350,9 @@ const FailureCase kFailures[] = {
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
-    {"NoCommand", nullptr, {}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
-    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE] | ocbgp-map ov "},
-    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: ocbgp-map vo [--trace] [--xml] [FILE]"},
+    {"NoCommand", nullptr, {}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: " VO_USAGE},
     {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2, "usage: ocbgp-map vo "},
     {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
     // ov: the command line
@@ -281,11 +381,26 @@ const FailureCase kFailures[] = {
      "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1: null stands only alone"},
     {"OvUnknownOperation", R"({"openconfig-rib-bgp:bgp-rib": {"@": {"ietf-netconf:operation": "erase"}}})",
      {"ov", "{FILE}"}, "", 1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/@/ietf-netconf:operation: "},
+    {"OvNulInAMemberName", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis\u0000": {}}})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib: a member name holds U+0000, which no YANG value or name "
+     "can"},
+    // Shapes the model refuses, as libyang has it.
+    {"OvContainerGivenAString", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": "oops"}})", {"ov", "{FILE}"}, "",
+     1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis: a value where the model has a container"},
+    {"OvContainerSelectedByNull", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": null}})", {"ov", "{FILE}"}, "",
+     1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis: a value where the model has a container"},
+    {"OvLeafGivenAnObject",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": {}}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/afi-safi-name: an object where the "
+     "model has a leaf"},
+    {"OvModelDirectoryMissing", nullptr, {"ov"}, "OCBGP_YANG_DIR=/nonexistent/yang ", 1,
+     "ocbgp-map: cannot use the model directory /nonexistent/yang"},
     {"OvNativeTreeGiven", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"ov", "{FILE}"}, "", 1,
      "ocbgp-map: {FILE}: not one OpenConfig request: the document holds exactly the member "
      "\"openconfig-rib-bgp:bgp-rib\", an object"},
     {"OvTopNotAnObject", R"({"openconfig-rib-bgp:bgp-rib": null})", {"ov", "{FILE}"}, "", 1,
-     "ocbgp-map: {FILE}: not one OpenConfig request"},
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib: a value where the model has a container"},
     {"OvTwoTopMembers", R"({"openconfig-rib-bgp:bgp-rib": {}, "example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "",
      1, "ocbgp-map: {FILE}: not one OpenConfig request"},
     {"OvTopOfAnotherModule", R"({"example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "", 1,

@@ -16,7 +16,7 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 struct Add {
-    const char *path;
+    std::string path;
     const char *value = nullptr;
     uint32_t multi = 0;
     const char *value_ns = nullptr; // set on the record the add hands back
@@ -31,12 +31,11 @@ const zel::OcModel &model() {
     return m;
 }
 
-std::string print(const std::vector<Add> &adds, zel::OcModel::Format format = zel::OcModel::Format::json) {
-    zel::Host host;
+void build(zel::Host &host, const std::vector<Add> &adds) {
     for (const Add &a : adds) {
         zel_map_node *rec = nullptr;
-        EXPECT_EQ(zel_map_datatree_add_path_flagged(host.ctx(), host.out(), a.path, a.ns, a.value, nullptr, &rec,
-                                                    a.multi, 0),
+        EXPECT_EQ(zel_map_datatree_add_path_flagged(host.ctx(), host.out(), a.path.c_str(), a.ns, a.value, nullptr,
+                                                    &rec, a.multi, 0),
                   0u)
             << a.path;
         if (a.value_ns != nullptr && rec != nullptr) {
@@ -44,13 +43,24 @@ std::string print(const std::vector<Add> &adds, zel::OcModel::Format format = ze
             rec->node_flags2 |= ZEL_NODE2_VALUE_NS;
         }
     }
+}
+
+std::string print(const std::vector<Add> &adds, zel::OcModel::Format format = zel::OcModel::Format::json) {
+    zel::Host host;
+    build(host, adds);
     return model().print(host.out_root(), format);
 }
 
-std::string error_of(const std::vector<Add> &adds) {
+// validate_up_to 0: typed only, never validated by libyang.
+std::string error_of(const std::vector<Add> &adds, std::size_t validate_up_to) {
+    zel::Host host;
+    build(host, adds);
+    std::string text;
+    zel::TextOutput out(text);
     try {
-        print(adds);
+        model().print(host.out_root(), {zel::OcModel::Format::json, validate_up_to}, out);
     } catch (const std::runtime_error &e) {
+        EXPECT_EQ(text, "") << "printed before the error";
         return e.what();
     }
     return "printed without error";
@@ -115,7 +125,8 @@ TEST(Rfc7951Print, XmlCarriesTheIdentityNamespace) {
 struct ErrorCase {
     const char *name;
     std::vector<Add> adds;
-    const char *message; // the error starts with it
+    const char *message;   // the error starts with it
+    bool typed = true;     // found by typing; else only by libyang's validation
 };
 
 const ErrorCase kErrorCases[] = {
@@ -149,18 +160,111 @@ const ErrorCase kErrorCases[] = {
     {"AfiContainerOfTheOtherFamily",
      {{kAfi, nullptr, 1}, {kName, "IPV6_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
       {"/bgp-rib/afi-safis/afi-safi/ipv4-unicast", nullptr}},
-     "the output tree is not valid: When condition \"../afi-safi-name = 'oc-bgpt:IPV4_UNICAST'\" not satisfied."},
+     "the output tree is not valid: When condition \"../afi-safi-name = 'oc-bgpt:IPV4_UNICAST'\" not satisfied.",
+     false},
     {"KeyTwice",
      {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS}, {kAfi, nullptr, 1},
       {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS}},
-     "the output tree is not valid: Duplicate instance of \"afi-safi\"."},
+     "/bgp-rib/afi-safis/afi-safi[2]: a second entry with the key "
+     "[afi-safi-name='openconfig-bgp-types:IPV4_UNICAST']"},
+    // JSON has one member of a name in an object: a second instance of a
+    // container or leaf cannot be printed.
+    {"LeafTwice",
+     {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
+      {"/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/num-routes", "1"},
+      {"/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/num-routes", "2", 1}},
+     "/bgp-rib/afi-safis/afi-safi[1]/ipv4-unicast/loc-rib/num-routes[1]: a leaf given twice"},
+    {"ContainerTwice", {{"/bgp-rib", nullptr, 1}, {"/bgp-rib/afi-safis"}, {"/bgp-rib/afi-safis", nullptr, 1}},
+     "/bgp-rib[1]/afi-safis[1]: a container given twice"},
+    {"LeafWithChildren",
+     {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
+      {"/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/num-routes/x", "1"}},
+     "/bgp-rib/afi-safis/afi-safi[1]/ipv4-unicast/loc-rib/num-routes: a leaf has no children"},
 };
 
 class PrintError : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(PrintError, NamesThePath) { EXPECT_THAT(error_of(GetParam().adds), StartsWith(GetParam().message)); }
+TEST_P(PrintError, NamesThePath) {
+    EXPECT_THAT(error_of(GetParam().adds, zel::OcModel::kAlwaysValidate), StartsWith(GetParam().message));
+}
+
+TEST_P(PrintError, TypingAloneFindsAllButWhatOnlyValidationCan) {
+    if (GetParam().typed)
+        EXPECT_THAT(error_of(GetParam().adds, 0), StartsWith(GetParam().message));
+    else
+        EXPECT_EQ(error_of(GetParam().adds, 0), "printed without error");
+}
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, PrintError, testing::ValuesIn(kErrorCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+constexpr const char *kRoute = "/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route";
+
+std::vector<Add> ipv4_route(std::vector<Add> leaves) {
+    std::vector<Add> adds = {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
+                             {kRoute, nullptr, 1}};
+    for (Add &a : leaves)
+        adds.push_back(a);
+    return adds;
+}
+
+struct SameCase {
+    const char *name;
+    std::vector<Add> adds;
+};
+
+const std::string kRouteLeaf = std::string(kRoute) + "/";
+
+// What the printer must print as libyang does: quoting by type (a union by
+// the member type its value took), canonical values, characters JSON and
+// XML escape, module names, and the containers libyang leaves out.
+const SameCase kSameCases[] = {
+    {"NoTree", {}},
+    {"ValuesOfEveryType",
+     ipv4_route({{"/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/num-routes", "18446744073709551615"},
+                 {kRouteLeaf + "prefix", "10.1.0.0/16"},
+                 {kRouteLeaf + "attributes/med", "4294967295"},
+                 {kRouteLeaf + "attributes/atomic-aggr", "false"},
+                 {kRouteLeaf + "attributes/next-hop", "2001:DB8:0::1"},
+                 {kRouteLeaf + "attributes/community", "65000:100", 1},
+                 {kRouteLeaf + "attributes/community", "4259840100", 1},
+                 {kRouteLeaf + "ext-attributes/aigp", "7"},
+                 {kRouteLeaf + "ext-attributes/unknown-attribute", nullptr, 1},
+                 {kRouteLeaf + "ext-attributes/unknown-attribute/attr-type", "99"},
+                 {kRouteLeaf + "ext-attributes/unknown-attribute/attr-value", "AAE="},
+                 {kRouteLeaf + "last-modified-date", "2016-04-11T10:00:00Z"},
+                 {kRouteLeaf + "best-path", "true"}})},
+    {"CharactersToEscape",
+     ipv4_route({{kRouteLeaf + "attributes/as-path", "a\"b\\c\nd\te\rf\x01\x1f\x7f <&>' \xc3\xa9 \xe2\x80\xa8"}})},
+    {"EmptyString", ipv4_route({{kRouteLeaf + "attributes/as-path", ""}})},
+    {"EmptyContainersAndEntries",
+     {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
+      {"/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes"}, {kRoute, nullptr, 1},
+      {kRouteLeaf + "attributes/aggregator"}, {kRoute, nullptr, 1},
+      {"/bgp-rib/afi-safis/afi-safi", nullptr, 1}, {kName, "IPV6_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
+      {"/bgp-rib/afi-safis/afi-safi/ipv6-unicast/neighbors"}}},
+    {"ChildrenInSchemaOrderInstancesInAddOrder",
+     ipv4_route({{kRouteLeaf + "best-path", "true"},
+                 {kRouteLeaf + "attributes/community", "65000:2", 1},
+                 {kRouteLeaf + "attributes/med", "1"},
+                 {kRouteLeaf + "attributes/community", "65000:1", 1},
+                 {kRouteLeaf + "prefix", "10.0.0.0/8"},
+                 {kRoute, nullptr, 1},
+                 {kRouteLeaf + "prefix", "10.0.0.0/9"}})},
+};
+
+class SameAsLibyang : public testing::TestWithParam<SameCase> {};
+
+TEST_P(SameAsLibyang, InBothFormats) {
+    zel::Host host;
+    build(host, GetParam().adds);
+    for (const auto format : {zel::OcModel::Format::json, zel::OcModel::Format::xml}) {
+        SCOPED_TRACE(format == zel::OcModel::Format::json ? "json" : "xml");
+        EXPECT_EQ(model().print(host.out_root(), format), model().print_by_libyang(host.out_root(), format));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc7951, SameAsLibyang, testing::ValuesIn(kSameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Rfc7951Print, ModelDirectoryWithoutTheModelIsNamed) {

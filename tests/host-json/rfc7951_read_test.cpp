@@ -84,10 +84,11 @@ const ReadCase kReadCases[] = {
       "  route ns=urn:ocbgp:module:m {0}", "  cluster ns=urn:ocbgp:module:m =x",
       "  cluster ns=urn:ocbgp:module:m =y", "  last ns=urn:ocbgp:module:m =9"}},
     {"ScalarsKeepTheirJsonText",
-     R"({"m:t": {"i": 42, "n": -7, "big": 18446744073709551615, "f": 1.5, "yes": true, "no": false,
-                 "s": " 0100 ", "empty": [null], "c": {}}})",
-     {"t ns=urn:ocbgp:module:m {9}", "  i ns=urn:ocbgp:module:m =42", "  n ns=urn:ocbgp:module:m =-7",
+     R"({"m:t": {"i": 42, "n": -7, "big": 18446744073709551615, "f": 1.5, "e": 2.50E+3, "yes": true,
+                 "no": false, "s": " 0100 ", "empty": [null], "c": {}}})",
+     {"t ns=urn:ocbgp:module:m {10}", "  i ns=urn:ocbgp:module:m =42", "  n ns=urn:ocbgp:module:m =-7",
       "  big ns=urn:ocbgp:module:m =18446744073709551615", "  f ns=urn:ocbgp:module:m =1.5",
+      "  e ns=urn:ocbgp:module:m =2.50E+3",
       "  yes ns=urn:ocbgp:module:m =true", "  no ns=urn:ocbgp:module:m =false",
       "  s ns=urn:ocbgp:module:m = 0100 ", "  empty ns=urn:ocbgp:module:m", "  c ns=urn:ocbgp:module:m {0}"}},
     {"OperationsOnObjectsEntriesLeavesAndLeafListMembers",
@@ -202,6 +203,26 @@ const ErrorCase kErrorCases[] = {
     {"AnnotationsNotAnObject", R"({"m:t": {"@": "delete"}})", "/m:t/@: annotations are a JSON object"},
     {"DocumentAnnotated", R"({"@": {"ietf-netconf:operation": "delete"}, "m:t": {}})",
      "/@: \"@\" of the document annotates no node"},
+    // A C string would end at U+0000: "64501" would stand for the whole value.
+    {"NulInAValue", R"({"m:t": {"as-path": "64501\u0000 64502"}})",
+     "/m:t/as-path: a string holds U+0000, which no YANG value or name can"},
+    {"NulInALeafListValue", R"({"m:t": {"l": ["a", "b\u0000"]}})",
+     "/m:t/l/1: a string holds U+0000, which no YANG value or name can"},
+    {"NulInAMemberName", R"({"m:t": {"a\u0000b": 1}})",
+     "/m:t: a member name holds U+0000, which no YANG value or name can"},
+    {"NulInAnAnnotation", R"({"m:t": {"@": {"ietf-netconf:operation": "delete\u0000"}}})",
+     "/m:t/@/ietf-netconf:operation: a string holds U+0000, which no YANG value or name can"},
+    {"NullBeforeAnotherValue", R"({"m:t": {"a": [null, 1]}})", "/m:t/a/0: null stands only alone, as [null]"},
+    {"NullBeforeANestedArray", R"({"m:t": {"a": [null, [1]]}})", "/m:t/a/0: null stands only alone, as [null]"},
+    {"MemberTwiceInAnAnnotation", R"({"m:t": {"@": {"a:x": 1, "a:x": 2}}})", "/m:t/@/a:x: member given twice"},
+    {"AnnotationTwice", R"({"m:t": {"@": {}, "@": {}}})", "/m:t/@: member given twice"},
+    {"DocumentAnArrayOfObjects", R"([{"m:t": {}}])", "a document is a JSON object"},
+    {"DocumentAScalar", R"("m:t")", "a document is a JSON object"},
+    // nlohmann's parser gives up on it, and says so by another exception.
+    {"NumberBeyondDouble", R"({"m:t": {"n": -1e999}})", "malformed JSON: number overflow parsing '-1e999'"},
+    {"TrailingText", R"({"m:t": {}} x)",
+     "malformed JSON: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
+     "last read: '\"m:t\": {}} x'; expected end of input"},
 };
 
 class ReadError : public testing::TestWithParam<ErrorCase> {};
@@ -219,6 +240,112 @@ TEST_P(ReadError, Message) {
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, ReadError, testing::ValuesIn(kErrorCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The deepest nodes of both models are 16 levels down: 64 is read, deeper
+// is refused as soon as it is reached, however deep the document goes on.
+TEST(Rfc7951Read, NestingDeeperThanTheLimitIsRefusedWhileReading) {
+    struct Case {
+        std::size_t depth;
+        bool refused;
+    } cases[] = {{zel::JsonTree::kMaxDepth, false}, {zel::JsonTree::kMaxDepth + 1, true}, {100000, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string open, close;
+        for (std::size_t level = 1; level < c.depth; level++)
+            open += level % 2 == 1 ? R"({"m:l": )" : "[";
+        for (std::size_t level = c.depth - 1; level >= 1; level--)
+            close += level % 2 == 1 ? "}" : "]";
+        const std::string json = open + "{}" + close;
+        if (!c.refused) {
+            EXPECT_NO_THROW(zel::JsonTree{json});
+            continue;
+        }
+        try {
+            zel::JsonTree tree(json);
+            ADD_FAILURE() << "read without error";
+        } catch (const zel::JsonError &e) {
+            std::string pointer;
+            for (std::size_t level = 1; level <= zel::JsonTree::kMaxDepth; level++)
+                pointer += level % 2 == 1 ? "/m:l" : "/0";
+            EXPECT_EQ(e.pointer(), pointer);
+            EXPECT_THAT(e.what(), testing::EndsWith(": nested deeper than 64 objects and arrays, deeper than any "
+                                                    "node of the models"));
+        }
+    }
+}
+
+// m:t holding a container c, a list l, a leaf f and a leaf-list ll.
+class TinySchema : public zel::SchemaView {
+  public:
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        if (std::string_view(ns) != "urn:ocbgp:module:m")
+            return std::nullopt;
+        for (const Tiny &t : kNodes)
+            if (t.parent == parent && std::string_view(t.tag) == tag)
+                return Node{&t, t.kind, t.inner};
+        return std::nullopt;
+    }
+
+  private:
+    struct Tiny {
+        const void *parent;
+        const char *tag, *kind;
+        bool inner;
+    };
+    static const Tiny kNodes[5];
+};
+
+const TinySchema::Tiny TinySchema::kNodes[5] = {
+    {nullptr, "t", "container", true},        {&kNodes[0], "c", "container", true},
+    {&kNodes[0], "l", "list", true},          {&kNodes[0], "f", "leaf", false},
+    {&kNodes[0], "ll", "leaf-list", false},
+};
+
+const ErrorCase kShapeErrors[] = {
+    {"ContainerGivenAString", R"({"m:t": {"c": "x"}})", "/m:t/c: a value where the model has a container"},
+    {"TopGivenAValue", R"({"m:t": true})", "/m:t: a value where the model has a container"},
+    {"ContainerGivenAnEmptyLeaf", R"({"m:t": {"c": [null]}})", "/m:t/c: a value where the model has a container"},
+    {"ListGivenValues", R"({"m:t": {"l": [1, 2]}})", "/m:t/l/0: a value where the model has a list"},
+    {"ListEntryAfterAValue", R"({"m:t": {"l": [{}, 2]}})", "/m:t/l/1: a value where the model has a list"},
+    {"LeafGivenAnObject", R"({"m:t": {"f": {}}})", "/m:t/f: an object where the model has a leaf"},
+    {"LeafListGivenEntries", R"({"m:t": {"ll": [{}]}})", "/m:t/ll/0: an object where the model has a leaf-list"},
+    {"RequestSelectsAContainerByNull", R"({"m:t": {"c": null}})", "/m:t/c: a value where the model has a container",
+     Mode::request},
+    {"QualifiedLikeItsParent", R"({"m:t": {"m:f": {}}})", "/m:t/m:f: an object where the model has a leaf"},
+    // Syntax first, then the shapes RFC 7951 refuses, then the schema's.
+    {"LoneNullBeforeTheSchema", R"({"m:t": {"c": [null, 1]}})", "/m:t/c/0: null stands only alone, as [null]"},
+};
+
+class ReadAgainstASchema : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ReadAgainstASchema, RefusesTheShapesItDoesNotHave) {
+    const TinySchema schema;
+    try {
+        zel::JsonTree tree(GetParam().json, GetParam().mode, &schema);
+        ADD_FAILURE() << "read without error";
+    } catch (const zel::JsonError &e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc7951, ReadAgainstASchema, testing::ValuesIn(kShapeErrors),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What the schema does not have is not checked, nor anything below it:
+// members of other modules, unknown members, annotations.
+TEST(Rfc7951Read, ASchemaChecksOnlyWhatItHas) {
+    const TinySchema schema;
+    for (const char *json : {
+             R"({"m:t": {"c": {}, "l": [{}, {"f": 1}], "f": 1, "ll": ["a", "b"]}})",
+             R"({"m:t": {"f": [null], "@f": {"ietf-netconf:operation": "delete"}}})",
+             R"({"m:t": {"unknown": "x", "u": {"c": "x", "f": {}}}})",
+             R"({"m:t": {"o:c": "x", "o:f": {"c": 1}}, "o:t": 1})",
+             R"({"m:t": {"c": {"c": "x", "f": {}}}})",
+         }) {
+        SCOPED_TRACE(json);
+        EXPECT_NO_THROW(zel::JsonTree(json, Mode::data_tree, &schema));
+    }
+}
 
 TEST(Rfc7951Read, UnreadableFileSaysWhy) {
     for (const char *path : {"/nonexistent/tree.json", "/"}) {

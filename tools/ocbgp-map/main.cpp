@@ -9,8 +9,13 @@ int main(int argc, char **argv) {
     if (!opt)
         return ocbgp_map::EXIT_USAGE;
     if (opt->help) {
-        fputs(ocbgp_map::help_text(), stdout);
-        return fflush(stdout) == 0 ? ocbgp_map::EXIT_OK : ocbgp_map::fail("cannot write the output");
+        try {
+            zel::write_all(stdout, ocbgp_map::help_text());
+        } catch (const zel::WriteError &e) {
+            return ocbgp_map::fail(e.what());
+        }
+        return ocbgp_map::close_stdout(ocbgp_map::EXIT_OK);
     }
-    return opt->direction == ocbgp_map::Direction::ov ? ocbgp_map::run_ov(*opt) : ocbgp_map::run_vo(*opt);
+    return ocbgp_map::close_stdout(opt->direction == ocbgp_map::Direction::ov ? ocbgp_map::run_ov(*opt)
+                                                                             : ocbgp_map::run_vo(*opt));
 }

@@ -27,7 +27,11 @@ std::string add_line(const zel::AddCall &a) {
 } // namespace
 
 int run_ov(const Options &opt) {
-    const std::unique_ptr<zel::JsonTree> request = read_input(opt.file, zel::JsonTree::Mode::request, kRequestTop);
+    const std::unique_ptr<zel::OcModel> model = load_model();
+    if (model == nullptr)
+        return EXIT_FAILED;
+    const std::unique_ptr<zel::JsonTree> request =
+        read_input(opt.file, zel::JsonTree::Mode::request, kRequestTop, model->schema());
     if (request == nullptr)
         return EXIT_FAILED;
     zel_map_node &root = request->top()[0];
@@ -36,19 +40,30 @@ int run_ov(const Options &opt) {
     set_up_host(host, opt);
     host.set_request_tree(&root);
     host.multi_instance = zel::native_multi_instance;
+    zel::TextOutput out(stdout);
+    std::string lost; // the first failed write of an add line: the walk goes on, the run fails
     if (opt.adds)
-        host.script.on_add = [](const zel::AddCall &a) { fputs(add_line(a).c_str(), stdout); };
+        host.script.on_add = [&out, &lost](const zel::AddCall &a) {
+            try {
+                if (lost.empty())
+                    out.put(add_line(a));
+            } catch (const zel::WriteError &e) {
+                lost = e.what();
+            }
+        };
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
     if (const std::string failure = walk_failure(host, rc); !failure.empty())
         return fail(failure);
+    if (!lost.empty())
+        return fail(lost);
 
-    if (!opt.adds)
-        try {
-            fputs(zel::print_native(host.out_root()).c_str(), stdout);
-        } catch (const zel::NativeTreeError &e) {
-            return fail(std::string("the native tree does not fit the native schema: ") + e.what());
-        }
-    return fflush(stdout) == 0 ? EXIT_OK : fail("cannot write the output");
+    return print_document(
+        out,
+        [&] {
+            if (!opt.adds)
+                zel::print_native(host.out_root(), out);
+        },
+        "the native tree does not fit the native schema");
 }
 
 } // namespace ocbgp_map

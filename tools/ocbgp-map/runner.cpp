@@ -1,5 +1,6 @@
 // The command line, host set-up, input reading and failure lines both
 // directions share.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -37,8 +38,16 @@ bool set_kind(Options &o, std::string_view v) {
     return !v.empty() && ec == std::errc() && stop == end;
 }
 
+template <Validation v> bool set_validation(Options &o, std::string_view) {
+    o.validation = v;
+    return true;
+}
+
 constexpr Flag kTrace = {"--trace", false, set_flag<&Options::trace>};
-constexpr Flag kVoFlags[] = {kTrace, {"--xml", false, set_flag<&Options::xml>}};
+constexpr Flag kVoFlags[] = {kTrace,
+                             {"--xml", false, set_flag<&Options::xml>},
+                             {"--validate", false, set_validation<Validation::always>},
+                             {"--no-validate", false, set_validation<Validation::never>}};
 constexpr Flag kOvFlags[] = {{"--kind", true, set_kind}, {"--adds", false, set_flag<&Options::adds>}, kTrace};
 
 struct Command {
@@ -50,7 +59,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"vo", Direction::vo, "ocbgp-map vo [--trace] [--xml] [FILE]", kVoFlags, OCBGP_SAMPLE},
+    {"vo", Direction::vo, "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]", kVoFlags,
+     OCBGP_SAMPLE},
     {"ov", Direction::ov, "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]", kOvFlags, OCBGP_REQUEST},
 };
 
@@ -151,14 +161,19 @@ std::optional<Options> parse_args(int argc, char **argv) {
     return o;
 }
 
-const char *help_text() {
+std::string help_text() {
     return "ocbgp-map: runs the oc-bgp mapping library on the stand-in host.\n"
            "\n"
-           "ocbgp-map vo [--trace] [--xml] [FILE]\n"
+           "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]\n"
            "  Native to OpenConfig: reads a native oc-bgp tree in RFC 7951 JSON\n"
            "  (default: " OCBGP_SAMPLE "),\n"
-           "  maps it for request kind 10 and prints the OpenConfig tree, validated\n"
+           "  maps it for request kind 10 and prints the OpenConfig tree, typed\n"
            "  against the published model, on stdout; --xml prints it as XML.\n"
+           "  libyang also validates the whole tree (when conditions and the rest)\n"
+           "  if no list in it holds more than " +
+           std::to_string(kValidateUpTo) +
+           " entries; --validate: always,\n"
+           "  --no-validate: never.\n"
            "\n"
            "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]\n"
            "  OpenConfig to native: reads an openconfig-rib-bgp:bgp-rib request in\n"
@@ -172,17 +187,37 @@ const char *help_text() {
            "\n"
            "Environment:\n"
            "  OCBGP_YANG_DIR  the directory of openconfig-rib-bgp 0.2.0 and its\n"
-           "                  imports (vo); default: the one the build was\n"
+           "                  imports; default: the one the build was\n"
            "                  configured with\n"
            "\n"
-           "Exit status: 0 mapped; 1 the input cannot be read or is malformed, the\n"
-           "mapping failed, the walk left the host's stacks unbalanced or the output\n"
-           "tree was refused (one line on stderr); 2 a wrong command line.\n";
+           "Exit status: 0 mapped; 1 the input cannot be read, is malformed or has\n"
+           "a shape its model refuses, the mapping failed, the walk left the host's\n"
+           "stacks unbalanced, the output tree was refused or could not be written\n"
+           "(one line on stderr); 2 a wrong command line.\n";
 }
 
 int fail(const std::string &what) {
     fprintf(stderr, "ocbgp-map: %s\n", what.c_str());
     return EXIT_FAILED;
+}
+
+int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused) {
+    try {
+        print();
+        out.flush();
+    } catch (const zel::WriteError &e) {
+        return fail(e.what());
+    } catch (const std::exception &e) {
+        return fail(refused + ": " + e.what());
+    }
+    return EXIT_OK;
+}
+
+int close_stdout(int rc) {
+    errno = 0;
+    if (fclose(stdout) == 0 || rc != EXIT_OK)
+        return rc;
+    return fail(std::string("cannot write the output: ") + (errno != 0 ? strerror(errno) : "close failed"));
 }
 
 std::string json_string(std::string_view s) {
@@ -204,10 +239,11 @@ std::string walk_failure(const zel::Host &host, uint32_t rc) {
     return line;
 }
 
-std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top) {
+std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
+                                          const zel::SchemaView &schema) {
     std::unique_ptr<zel::JsonTree> input;
     try {
-        input = zel::JsonTree::from_file(file, mode);
+        input = zel::JsonTree::from_file(file, mode, &schema);
     } catch (const zel::JsonError &e) {
         fail(file + ": " + e.what());
         return nullptr;
@@ -218,6 +254,15 @@ std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree
         return nullptr;
     }
     return input;
+}
+
+std::unique_ptr<zel::OcModel> load_model() {
+    try {
+        return std::make_unique<zel::OcModel>();
+    } catch (const std::exception &e) {
+        fail(e.what());
+        return nullptr;
+    }
 }
 
 void set_up_host(zel::Host &host, const Options &opt) {

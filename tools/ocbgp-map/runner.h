@@ -5,6 +5,7 @@
 #define OCBGP_MAP_RUNNER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +20,19 @@ enum Exit { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_USAGE = 2 };
 
 enum class Direction { vo, ov };
 
+// vo: whether libyang validates the whole OpenConfig tree as well.
+enum class Validation { automatic, always, never };
+
+// What --validate's default validates: trees whose longest list holds no
+// more entries than this, where libyang takes about a second.
+constexpr std::size_t kValidateUpTo = 10000;
+
 struct Options {
     Direction direction = Direction::vo;
     bool help = false;
     bool trace = false;
     bool xml = false;                   // vo
+    Validation validation = Validation::automatic; // vo
     bool adds = false;                  // ov
     uint32_t kind = ZEL_REQUEST_KIND_10; // ov: the request kind
     std::string file;                   // the direction's bundled document unless given
@@ -34,10 +43,19 @@ struct Options {
 std::optional<Options> parse_args(int argc, char **argv);
 
 // The help text, for stdout.
-const char *help_text();
+std::string help_text();
 
 // Prints "ocbgp-map: <what>" on stderr; answers EXIT_FAILED.
 int fail(const std::string &what);
+
+// Runs print, which writes the document to out, then flushes out: EXIT_OK,
+// or EXIT_FAILED after the line of a failed write, or of the document the
+// printer refused, introduced by `refused`.
+int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused);
+
+// Closes stdout, so that a write lost on the way still fails the run;
+// answers rc, or EXIT_FAILED after saying why stdout could not be closed.
+int close_stdout(int rc);
 
 // The failure line of a walk that answered rc on host: "mapping failed:
 // 0x<code> <name>" with the request's error tag, and what the walk left on
@@ -56,9 +74,14 @@ struct TopMember {
     const char *ns;
 };
 
-// FILE read in the given mode, holding exactly the top member given; null
+// FILE read in the given mode against schema, holding exactly the top
+// member given; null after printing why not.
+std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
+                                          const zel::SchemaView &schema);
+
+// The published model from $OCBGP_YANG_DIR or the build's directory; null
 // after printing why not.
-std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top);
+std::unique_ptr<zel::OcModel> load_model();
 
 // A host as both directions run it: nothing recorded, no filtered log, the
 // trace buffer echoed on stderr with --trace.

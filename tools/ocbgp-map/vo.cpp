@@ -2,6 +2,7 @@
 // validated against the published model.
 #include <cstdio>
 
+#include "native_json.h"
 #include "runner.h"
 #include "ymap_oc_bgp.h"
 
@@ -14,19 +15,28 @@ namespace {
 
 constexpr TopMember kNativeTop = {"native tree", "Norvane-Velanos-ipv4-bgp-oc-oper", "oc-bgp", YMAP_NATIVE_NS};
 
+std::size_t validate_up_to(Validation v) {
+    switch (v) {
+    case Validation::always:
+        return zel::OcModel::kAlwaysValidate;
+    case Validation::never:
+        return 0;
+    case Validation::automatic:
+        break;
+    }
+    return kValidateUpTo;
+}
+
 } // namespace
 
 int run_vo(const Options &opt) {
-    const std::unique_ptr<zel::JsonTree> input = read_input(opt.file, zel::JsonTree::Mode::data_tree, kNativeTop);
+    const std::unique_ptr<zel::JsonTree> input =
+        read_input(opt.file, zel::JsonTree::Mode::data_tree, kNativeTop, zel::native_schema());
     if (input == nullptr)
         return EXIT_FAILED;
-
-    std::unique_ptr<zel::OcModel> model;
-    try {
-        model = std::make_unique<zel::OcModel>();
-    } catch (const std::exception &e) {
-        return fail(e.what());
-    }
+    const std::unique_ptr<zel::OcModel> model = load_model();
+    if (model == nullptr)
+        return EXIT_FAILED;
 
     zel::Host host(ZEL_REQUEST_KIND_10);
     set_up_host(host, opt);
@@ -34,14 +44,11 @@ int run_vo(const Options &opt) {
     if (const std::string failure = walk_failure(host, rc); !failure.empty())
         return fail(failure);
 
-    try {
-        const std::string text =
-            model->print(host.out_root(), opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json);
-        fputs(text.c_str(), stdout);
-    } catch (const std::exception &e) {
-        return fail(std::string("the OpenConfig tree does not fit the model: ") + e.what());
-    }
-    return fflush(stdout) == 0 ? EXIT_OK : fail("cannot write the output");
+    zel::TextOutput out(stdout);
+    const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
+                                              validate_up_to(opt.validation)};
+    return print_document(
+        out, [&] { model->print(host.out_root(), print, out); }, "the OpenConfig tree does not fit the model");
 }
 
 } // namespace ocbgp_map

@@ -1,0 +1,220 @@
+// Printing a typed OpenConfig tree as libyang 2.1 prints its data trees
+// (LYD_PRINT_WITHSIBLINGS, formatted, explicit defaults), byte for byte: a
+// test holds both printers to the same documents.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "oc_typed.h"
+
+namespace zel {
+
+namespace {
+
+bool is_multi(const lysc_node *schema) { return (schema->nodetype & (LYS_LIST | LYS_LEAFLIST)) != 0; }
+
+// Where the instances of sorted[i]'s schema node end.
+std::size_t instances_end(std::span<const TypedNode> sorted, std::size_t i) {
+    std::size_t end = i + 1;
+    while (end < sorted.size() && sorted[end].schema == sorted[i].schema)
+        end++;
+    return end;
+}
+
+class Emitter {
+  public:
+    Emitter(const TypedTree &tree, TextOutput &out) : tree_(tree), out_(out) {}
+
+  protected:
+    void indent(std::size_t level) { out_.spaces(2 * level); }
+
+    const TypedTree &tree_;
+    TextOutput &out_;
+};
+
+class JsonEmitter : Emitter {
+  public:
+    using Emitter::Emitter;
+
+    void document() {
+        if (tree_.top().empty())
+            return out_.put("{}\n");
+        out_.put("{\n");
+        siblings(tree_.top(), nullptr, 1);
+        out_.put("\n}\n");
+    }
+
+  private:
+    // sorted at `level`, below a node of module parent (null: the top).
+    void siblings(std::span<const TypedNode> sorted, const lys_module *parent, std::size_t level) {
+        for (std::size_t i = 0, end; i < sorted.size(); i = end) {
+            end = is_multi(sorted[i].schema) ? instances_end(sorted, i) : i + 1;
+            if (i != 0)
+                out_.put(",\n");
+            indent(level);
+            name(sorted[i].schema, parent);
+            if (!is_multi(sorted[i].schema)) {
+                instance(sorted[i], level);
+                continue;
+            }
+            out_.put("[\n");
+            for (std::size_t k = i; k < end; k++) {
+                if (k != i)
+                    out_.put(",\n");
+                indent(level + 1);
+                instance(sorted[k], level + 1);
+            }
+            out_.put('\n');
+            indent(level);
+            out_.put(']');
+        }
+    }
+
+    void name(const lysc_node *schema, const lys_module *parent) {
+        out_.put('"');
+        if (schema->module != parent) {
+            out_.put(schema->module->name);
+            out_.put(':');
+        }
+        out_.put(schema->name);
+        out_.put("\": ");
+    }
+
+    void instance(const TypedNode &n, std::size_t level) {
+        if ((n.schema->nodetype & (LYS_LEAF | LYS_LEAFLIST)) != 0)
+            return value(n);
+        const auto kids = tree_.children(n);
+        if (kids.empty())
+            return out_.put("{}");
+        out_.put("{\n");
+        siblings(kids, n.schema->module, level + 1);
+        out_.put('\n');
+        indent(level);
+        out_.put('}');
+    }
+
+    void value(const TypedNode &n) {
+        switch (n.type) {
+        case LY_TYPE_INT8:
+        case LY_TYPE_INT16:
+        case LY_TYPE_INT32:
+        case LY_TYPE_UINT8:
+        case LY_TYPE_UINT16:
+        case LY_TYPE_UINT32:
+        case LY_TYPE_BOOL:
+            return out_.put(n.value[0] != '\0' ? n.value : "null");
+        case LY_TYPE_EMPTY:
+            return out_.put("[null]");
+        default:
+            return string(n.value);
+        }
+    }
+
+    void string(std::string_view s) {
+        out_.put('"');
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < s.size(); i++) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out_.put(s.substr(plain, i - plain));
+            plain = i + 1;
+            if (c == '"' || c == '\\') {
+                out_.put('\\');
+                out_.put(static_cast<char>(c));
+                continue;
+            }
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\u%04X", c);
+            out_.put(escaped);
+        }
+        out_.put(s.substr(plain));
+        out_.put('"');
+    }
+};
+
+class XmlEmitter : Emitter {
+  public:
+    XmlEmitter(const TypedTree &tree, const ly_ctx *ctx, TextOutput &out) : Emitter(tree, out), ctx_(ctx) {}
+
+    void document() {
+        for (const TypedNode &n : tree_.top())
+            node(n, nullptr, 0);
+    }
+
+  private:
+    void node(const TypedNode &n, const lys_module *parent, std::size_t level) {
+        indent(level);
+        out_.put('<');
+        out_.put(n.schema->name);
+        if (n.schema->module != parent)
+            attribute("xmlns", n.schema->module->ns);
+        if ((n.schema->nodetype & (LYS_LEAF | LYS_LEAFLIST)) != 0)
+            return value(n);
+        const auto kids = tree_.children(n);
+        if (kids.empty())
+            return out_.put("/>\n");
+        out_.put(">\n");
+        for (const TypedNode &k : kids)
+            node(k, n.schema->module, level + 1);
+        indent(level);
+        close(n);
+    }
+
+    void attribute(std::string_view name, std::string_view value) {
+        out_.put(' ');
+        out_.put(name);
+        out_.put("=\"");
+        out_.put(value);
+        out_.put('"');
+    }
+
+    void close(const TypedNode &n) {
+        out_.put("</");
+        out_.put(n.schema->name);
+        out_.put(">\n");
+    }
+
+    // An identity's module is named by its prefix, declared on the element.
+    void value(const TypedNode &n) {
+        std::string_view text = n.value;
+        if (n.type == LY_TYPE_IDENT) {
+            const auto colon = text.find(':');
+            const lys_module *m = ly_ctx_get_module_latest(ctx_, std::string(text.substr(0, colon)).c_str());
+            if (m == nullptr)
+                throw std::runtime_error("no module of the identity " + std::string(text));
+            attribute(std::string("xmlns:") + m->prefix, m->ns);
+            prefixed_ = std::string(m->prefix) + std::string(text.substr(colon));
+            text = prefixed_;
+        }
+        if (text.empty())
+            return out_.put("/>\n");
+        out_.put('>');
+        escaped(text);
+        close(n);
+    }
+
+    void escaped(std::string_view s) {
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < s.size(); i++) {
+            const char *entity = s[i] == '&' ? "&amp;" : s[i] == '<' ? "&lt;" : s[i] == '>' ? "&gt;" : nullptr;
+            if (entity == nullptr)
+                continue;
+            out_.put(s.substr(plain, i - plain));
+            out_.put(entity);
+            plain = i + 1;
+        }
+        out_.put(s.substr(plain));
+    }
+
+    const ly_ctx *ctx_;
+    std::string prefixed_;
+};
+
+} // namespace
+
+void emit_json(const TypedTree &tree, TextOutput &out) { JsonEmitter(tree, out).document(); }
+
+void emit_xml(const TypedTree &tree, const ly_ctx *ctx, TextOutput &out) { XmlEmitter(tree, ctx, out).document(); }
+
+} // namespace zel

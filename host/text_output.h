@@ -1,0 +1,56 @@
+// Where the printers of the stand-in host write a document: appended to a
+// string, or written to a stream through a buffer.  A write that fails
+// throws WriteError, so that no lost write passes for success.
+#ifndef ZEL_TEXT_OUTPUT_H
+#define ZEL_TEXT_OUTPUT_H
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class WriteError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class TextOutput {
+  public:
+    explicit TextOutput(std::string &text) : text_(&text) {}
+    explicit TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) {}
+    TextOutput(const TextOutput &) = delete;
+    TextOutput &operator=(const TextOutput &) = delete;
+
+    void put(std::string_view s) {
+        text_->append(s);
+        if (stream_ != nullptr && buffer_.size() >= kBuffer)
+            spill();
+    }
+    void put(char c) { put(std::string_view(&c, 1)); }
+    void spaces(std::size_t n) {
+        constexpr std::string_view kSpaces = "                                ";
+        for (; n > kSpaces.size(); n -= kSpaces.size())
+            put(kSpaces);
+        put(kSpaces.substr(0, n));
+    }
+
+    // Writes what is buffered and flushes the stream.
+    void flush();
+
+  private:
+    static constexpr std::size_t kBuffer = 1 << 16;
+    void spill();
+
+    std::FILE *stream_ = nullptr;
+    std::string buffer_;
+    std::string *text_;
+};
+
+// Writes s to stream and flushes it; throws WriteError.
+void write_all(std::FILE *stream, std::string_view s);
+
+} // namespace zel
+
+#endif // ZEL_TEXT_OUTPUT_H
