@@ -18,8 +18,8 @@ namespace ocbgp_fuzz::rfc7951 {
 
 // What a node of a tree the reader built breaks of the record's rules.
 inline std::string malformed(const zel_map_node &n) {
-    // An empty tag is left alone: a member name cut at \u0000 makes one.
-    if (n.tag == nullptr)
+    // No member name is empty, and U+0000 cannot cut one short.
+    if (n.tag == nullptr || *n.tag == '\0')
         return "a node without tag";
     if (n.ns == nullptr)
         return std::string(n.tag) + " without namespace";
