@@ -109,6 +109,15 @@ def handler_source(model, schema_rel, routines, default_routines, preamble=(), s
     return "\n".join(out) + "\n"
 
 
+def hook_shims(n, routine, desc_name):
+    """A node's augment hook: its strong definition over its descriptor, and
+    the weak name the walk calls."""
+    return [f"YMAP_EXPORT uint32_t {n.hook_strong_name}({PARSE_PARAMS}) "
+            f"{{ return {routine}(ctx, node, out, {desc_name}); }}",
+            f"YMAP_EXPORT uint32_t {n.hook_name}(zel_map_ctx *, zel_map_node *, zel_datatree *) "
+            f"__attribute__((weak, alias(\"{n.hook_strong_name}\")));"]
+
+
 def node_list(model):
     """One line per node occurrence, in schema order: path, kind, handler,
     binding, target, a list's key leaf."""

@@ -3,8 +3,9 @@
 They only lay out what the IR holds: every name comes from the IR.
 """
 
+import ymap_naming as nm
 from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, Routine, banner,
-                              c_string, handler_source, includes, node_list, params,
+                              c_string, handler_source, hook_shims, includes, node_list, params,
                               signature_of_kind)
 
 NATIVE_NS = "YMAP_NATIVE_NS"
@@ -119,7 +120,7 @@ def _parse_family(n):
 
 
 def _local(model, name):
-    return name[len(model.prefix):]
+    return nm.local_name(model.prefix, name)
 
 
 def _parse_desc(model, n):
@@ -175,11 +176,7 @@ def ov_parser(model, schema_rel):
     out += ["", "} // namespace", "", "// Augment hooks: what no schema child takes, if foreign.", ""]
     for n in model.nodes:
         if n.hook_name:
-            local = _local(model, n.parse_name)
-            out.append(f"YMAP_EXPORT uint32_t {n.hook_strong_name}({PARSE_PARAMS}) "
-                       f"{{ return {HOOK_ROUTINE}(ctx, node, out, hd_{local}); }}")
-            out.append(f"YMAP_EXPORT uint32_t {n.hook_name}({PARSE_PARAMS}) "
-                       f"__attribute__((weak, alias(\"{n.hook_strong_name}\")));")
+            out += hook_shims(n, HOOK_ROUTINE, f"hd_{_local(model, n.parse_name)}")
     out += ["", "namespace {", ""]
     out += [_parse_def(model, n) for n in internal]
     out += ["", "} // namespace", "", "// The entry point: the parse function of the top container.",

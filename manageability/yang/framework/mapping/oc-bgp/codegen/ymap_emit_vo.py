@@ -6,7 +6,7 @@ They only lay out what the IR holds: every name comes from the IR.
 from dataclasses import dataclass
 
 from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, Routine, banner,
-                              c_string, handler_source, node_list, params,
+                              c_string, handler_source, hook_shims, node_list, params,
                               signature_of_kind)
 
 
@@ -113,10 +113,7 @@ def vo_parser(model, schema_rel):
     out += ["", "} // namespace", "", "// Augment hooks: foreign data is accepted and left out.", ""]
     for n in model.nodes:
         if n.hook_name:
-            out.append(f"YMAP_EXPORT uint32_t {n.hook_strong_name}({PARSE_PARAMS}) "
-                       f"{{ return {HOOK_ROUTINE}(ctx, node, out, {_walk_names(model, n)['hook_desc']}); }}")
-            out.append(f"YMAP_EXPORT uint32_t {n.hook_name}(zel_map_ctx *, zel_map_node *, zel_datatree *) "
-                       f"__attribute__((weak, alias(\"{n.hook_strong_name}\")));")
+            out += hook_shims(n, HOOK_ROUTINE, _walk_names(model, n)["hook_desc"])
     out += ["", "namespace {", ""]
     for n in model.nodes:
         if n is not root:

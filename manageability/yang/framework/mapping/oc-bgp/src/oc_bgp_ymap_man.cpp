@@ -50,9 +50,6 @@ namespace {
 constexpr const char *kIpv4Unicast = "IPV4_UNICAST";
 constexpr const char *kIpv6Unicast = "IPV6_UNICAST";
 
-// The first failure of several results, else the last one.
-uint32_t first_failure(uint32_t kept, uint32_t next) { return kept != YMAP_OK ? kept : next; }
-
 // ---- native AFI containers -------------------------------------------------
 
 struct afi_container {
@@ -83,7 +80,7 @@ uint32_t map_afi_container(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
         }
     }
     const uint32_t container_rc = afi.generated(ctx, node, count, out);
-    return first_failure(first_failure(entry_rc, key_rc), container_rc);
+    return ymap_first_failure(ymap_first_failure(entry_rc, key_rc), container_rc);
 }
 
 // ---- community and extended-community values -------------------------------
@@ -273,7 +270,7 @@ YMAP_EXPORT uint32_t ymap_ov_oc_rib_openconfigribbgp_man_leaf_lvla_bgprib_afisaf
         // No identity given: both AFIs; the first failure is the result.
         rc = YMAP_OK;
         for (const afi_num_routes &afi : kAfiNumRoutes)
-            rc = first_failure(rc, add_num_routes(ctx, out, afi));
+            rc = ymap_first_failure(rc, add_num_routes(ctx, out, afi));
     }
     YMAP_LOG(ctx, kAfiSafiNameFn, end, &lw[NAME_END]);
     return rc;

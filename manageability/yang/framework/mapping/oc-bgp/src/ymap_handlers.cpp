@@ -61,8 +61,6 @@ uint32_t answer_without_target(zel_map_ctx *ctx, zel_map_node *node, zel_datatre
     return answer;
 }
 
-uint32_t first_failure(uint32_t kept, uint32_t next) { return kept != YMAP_OK ? kept : next; }
-
 } // namespace
 
 // ---- both directions ---------------------------------------------------------
@@ -166,8 +164,9 @@ uint32_t ymap_ov_nexthop_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datat
         if (e.enabled == 0)
             continue;
         const char *value = with_value ? e.get_value(node) : nullptr;
-        rc = first_failure(rc, zel_map_datatree_add_path_flagged(ctx, out, e.path, e.ns, value, src,
-                                                                 nullptr, 0, e.add_flag));
+        const uint32_t added =
+            zel_map_datatree_add_path_flagged(ctx, out, e.path, e.ns, value, src, nullptr, 0, e.add_flag);
+        rc = ymap_first_failure(rc, added);
     }
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[NHOP_END]);
     return rc;

@@ -129,6 +129,9 @@ inline bool ymap_plain_request(uint32_t kind) {
     return kind == ZEL_REQUEST_KIND_0 || kind == ZEL_REQUEST_KIND_10;
 }
 
+// Of several results, the first failure, else the last one.
+inline uint32_t ymap_first_failure(uint32_t kept, uint32_t next) { return kept != YMAP_OK ? kept : next; }
+
 // ---- both walks ---------------------------------------------------------
 
 // The node's child array and count, none without ZEL_NODE_HAS_CHILDREN;

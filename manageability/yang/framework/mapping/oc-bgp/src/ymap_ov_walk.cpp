@@ -194,6 +194,31 @@ void expand(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_
     (void)schema.hook(ctx, node, out);
 }
 
+// An expansion of the node: `expanding` set for its duration unless an
+// enclosing call did.  Answers whether this call set it.
+bool expand_node(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_children &schema) {
+    const bool own = begin_expanding(ctx->request);
+    expand(ctx, node, out, schema, 0);
+    end_expanding(ctx->request, own);
+    return own;
+}
+
+// Outside an expansion the node is pushed and marked, and its siblings'
+// filter bits are cleared; handed down by a select-all expansion it is walked
+// as if given without children.
+void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_t mapped_kind,
+                uint32_t *count) {
+    zel_map_request *rq = ctx->request;
+    if (rq->expanding != 1) {
+        zel_map_add_to_node_hierarchy(ctx, node, hierarchy);
+        mark_mapped(node, mapped_kind);
+        if (keeps_filter(rq))
+            rq->filter_state &= kFilterMask;
+    } else if ((rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) {
+        *count = 0;
+    }
+}
+
 } // namespace
 
 uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
@@ -207,14 +232,7 @@ uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datat
         return YMAP_ERR_NO_SUBTREES;
     zel_map_request *rq = ctx->request;
     const uint32_t own_count = count;
-    if (rq->expanding != 1) {
-        zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
-        mark_mapped(node, ZEL_MAPPED_CONTAINER);
-        if (keeps_filter(rq))
-            rq->filter_state &= kFilterMask;
-    } else if ((rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) {
-        count = 0; // handed down by a select-all expansion: as if given without children
-    }
+    enter_node(ctx, node, ZEL_HIER_CONTAINER, ZEL_MAPPED_CONTAINER, &count);
 
     // Operation 1: first the node as deleted, without its children; then as
     // given, with them.
@@ -245,10 +263,8 @@ uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datat
         // Nothing exists below a false `when`.
         if ((count == 0 || (rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) && keeps_filter(rq) &&
             !when_false) {
-            const bool own = begin_expanding(rq);
             const uint32_t select_all = rq->filter_state & ZEL_FILTER_SELECT_ALL;
-            expand(ctx, node, out, d.children, 0);
-            end_expanding(rq, own);
+            const bool own = expand_node(ctx, node, out, d.children);
             // An expansion inside another keeps the select-all it began with,
             // so that the siblings after it are expanded whole too.
             rq->filter_state = (rq->filter_state & kFilterMask) | (own ? 0 : select_all);
@@ -414,9 +430,7 @@ void list_walk::walk_entries(bool first_turn_expands) {
             (ymap_plain_request(rq->req_info->request_kind) || zel_map_is_request_delete(node) != 0))
             expand_by_keys(entry != nullptr ? entry : node);
         if (count == 0 && keeps_filter(rq)) {
-            const bool own = begin_expanding(rq);
-            expand(ctx, node, out, d.children, 0);
-            end_expanding(rq, own);
+            expand_node(ctx, node, out, d.children);
             if (list_delete)
                 rq->list_delete_mode = 0;
         }
@@ -451,14 +465,7 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
         YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_NO_KEYS_END]);
         return YMAP_ERR_NO_SUBTREES;
     }
-    if (rq->expanding != 1) {
-        zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_LIST);
-        mark_mapped(node, ZEL_MAPPED_LIST_ENTRY);
-        if (keeps_filter(rq))
-            rq->filter_state &= kFilterMask;
-    } else if ((rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) {
-        w.count = 0; // handed down by a select-all expansion: as if given without children
-    }
+    enter_node(ctx, node, ZEL_HIER_LIST, ZEL_MAPPED_LIST_ENTRY, &w.count);
     w.rc = zel_map_update_current_list_node(ctx, d.list_path);
     if (keys != nullptr && w.rc == YMAP_OK && w.count != 0) {
         w.rc = prescan_keys(ctx, node, w.children, w.count, d, *keys);

@@ -59,7 +59,7 @@ uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datat
     zel_map_node *children;
     uint32_t count;
     if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &lw[CONT_FAILED],
-                     &lw[CONT_FAILED_END]))
+                          &lw[CONT_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
     uint32_t rc = d.handler(ctx, node, count, out);
@@ -78,7 +78,7 @@ uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_data
     zel_map_node *children;
     uint32_t count;
     if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &lw[LIST_FAILED],
-                     &lw[LIST_FAILED_END]))
+                          &lw[LIST_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
     if (count == 0)
         YMAP_LOG(ctx, d.trace_name, no_keys, &lw[LIST_NO_KEYS]); // still mapped
