@@ -8,6 +8,7 @@ a C++ initialiser list, one string a line, sorted and unique.
 SELECTION is one of:
   tags           the last step of every node's path
   list-targets   the target path of every list that has one
+  nodes          every node as "kind path handler"
 """
 import sys
 from collections import namedtuple
@@ -17,6 +18,7 @@ Row = namedtuple("Row", "path kind handler binding target")
 SELECTIONS = {
     "tags": lambda r: r.path.rsplit("/", 1)[-1],
     "list-targets": lambda r: r.target if r.kind == "list" and r.target != "-" else None,
+    "nodes": lambda r: f"{r.kind} {r.path} {r.handler}",
 }
 
 

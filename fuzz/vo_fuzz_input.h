@@ -53,16 +53,16 @@ class Input {
     int fail_add = 0, fail_update = 0; // 0: none
     uint32_t host_code;
     uint8_t counter;
+    uint32_t result = 0; // the walk's, once mapped
 
   private:
     Decoder in_;
     zel_map_node root_{};
 };
 
-// Maps the input on a stand-in host set up as it says; returns what the
-// walk broke of its contract, empty when nothing.
-inline std::string map_and_check(Input &in) {
-    zel::Host host(in.request_kind);
+// Maps the input on `host`, made for in.request_kind, set up as the input
+// says; returns what the walk broke of its contract, empty when nothing.
+inline std::string map_and_check(Input &in, zel::Host &host) {
     in.sinks.apply(host);
     host.request()->output_list_counter = in.counter;
     if (in.fail_add != 0)
@@ -78,12 +78,14 @@ inline std::string map_and_check(Input &in) {
     broken.expect_balanced(host, 0);
     arrays.expect_unchanged(broken);
     broken.expect_known_result(rc, {in.fail_add != 0 || in.fail_update != 0 ? in.host_code : YMAP_OK});
+    in.result = rc;
     return broken.text();
 }
 
 inline std::string run(const uint8_t *data, std::size_t size) {
     Input in(data, size);
-    return map_and_check(in);
+    zel::Host host(in.request_kind);
+    return map_and_check(in, host);
 }
 
 } // namespace ocbgp_fuzz::vo

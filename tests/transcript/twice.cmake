@@ -1,0 +1,16 @@
+# Runs walk_transcript twice over the same few hundred trees: the digests
+# must not differ, nor may a run fail.
+foreach(run a b)
+  execute_process(COMMAND "${EXE}" --trees 300 --seed 7 OUTPUT_VARIABLE out_${run} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "walk_transcript failed: ${rc}")
+  endif()
+endforeach()
+if(NOT out_a STREQUAL out_b)
+  message(FATAL_ERROR "walk_transcript: two runs over the same trees differ")
+endif()
+string(REGEX MATCHALL "\n" lines "${out_a}")
+list(LENGTH lines n)
+if(n LESS 600)
+  message(FATAL_ERROR "walk_transcript: ${n} digest lines, expected at least 600")
+endif()
