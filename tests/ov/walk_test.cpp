@@ -20,6 +20,7 @@ using ocbgp_test::adds_of;
 using ocbgp_test::calls_of;
 using ocbgp_test::foreign;
 using ocbgp_test::log_texts;
+using ocbgp_test::trace_texts_of;
 using ocbgp_test::Spec;
 using ocbgp_test::Tree;
 using ocbgp_test::with_operation;
@@ -285,22 +286,74 @@ TEST(OvWalk, AChildWithoutTagEndsTheWalkAfterItsElderSiblings) {
     expect_balanced(host);
 }
 
-TEST(OvWalk, ACountWithoutChildrenFailsBeforeAnythingIsPushed) {
-    for (const char *node : {"routes", "route", "neighbor"}) {
-        SCOPED_TRACE(node);
-        Tree tree(N("bgp-rib"));
+// A count without a child array.  A container, or a list of a request of
+// another kind, fails before anything is pushed.  A list of a plain request
+// goes on to its handler, where the host may push a record that stands in
+// for the children; without one its child walk fails, and the close runs.
+struct MissingArrayCase {
+    const char *name;
+    const char *tag;
+    const char *fn;
+    uint32_t kind;
+    bool record; // pushed during the list handler
+    uint32_t rc;
+    std::vector<std::string> traced; // the function's own lines
+    std::vector<std::string> calls;  // hierarchy, stack, announcements, adds
+};
+
+TEST(OvWalk, ACountWithoutAChildArray) {
+    const std::string route = kV4LocRib + "/routes/route";
+    const std::string list = "list /bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route";
+    const std::string neighbors = "list /bgp-rib/afi-safis/afi-safi/ipv4-unicast/neighbors/neighbor";
+    const std::vector<std::string> failed = {"Start", "Failed to get subtrees!", "End"};
+    const std::vector<std::string> ok = {"Start", "End"};
+    const MissingArrayCase cases[] = {
+        {"container", "routes", "lvla_bgprib_locrib_routes", ZEL_REQUEST_KIND_10, false, YMAP_ERR_NO_SUBTREES,
+         failed, {}},
+        {"route list, kind 1", "route", "lvla_bgprib_routes_route", ZEL_REQUEST_KIND_1, false,
+         YMAP_ERR_NO_SUBTREES, failed, {}},
+        {"route list, kind 7", "route", "lvla_bgprib_routes_route", 7, false, YMAP_ERR_NO_SUBTREES, failed, {}},
+        {"keyed list, kind 1", "neighbor", "lvla_bgprib_neighbors_neighbor", ZEL_REQUEST_KIND_1, true,
+         YMAP_ERR_NO_SUBTREES, failed, {}},
+        {"route list, kind 10, no record", "route", "lvla_bgprib_routes_route", ZEL_REQUEST_KIND_10, false,
+         YMAP_ERR_NO_SUBTREES, failed, {"hier+ route 2", list, add(route, nullptr, 1), "hier- route"}},
+        {"route list, kind 0, no record", "route", "lvla_bgprib_routes_route", ZEL_REQUEST_KIND_0, false,
+         YMAP_ERR_NO_SUBTREES, failed, {"hier+ route 2", list, add(route, nullptr, 1), "hier- route"}},
+        {"keyed list, kind 10, no record", "neighbor", "lvla_bgprib_neighbors_neighbor", ZEL_REQUEST_KIND_10,
+         false, YMAP_ERR_NO_SUBTREES, failed,
+         {"hier+ neighbor 2", neighbors, add(kV4Neighbor, nullptr, 1), "hier- neighbor"}},
+        {"route list, kind 10, a record", "route", "lvla_bgprib_routes_route", ZEL_REQUEST_KIND_10, true, 0, ok,
+         {"hier+ route 2", list, add(route, nullptr, 1), "itree+ 1", add(route + "/route", "10.0.0.0/8"),
+          "itree-", "hier- route"}},
+        {"route list, kind 0, a record of an entry without children", "route", "lvla_bgprib_routes_route",
+         ZEL_REQUEST_KIND_0, true, 0, ok,
+         {"hier+ route 2", list, add(route, nullptr, 1), "itree+ 1", "itree-", "hier- route"}},
+        {"keyed list, kind 10, a record", "neighbor", "lvla_bgprib_neighbors_neighbor", ZEL_REQUEST_KIND_10,
+         true, 0, ok,
+         {"hier+ neighbor 2", neighbors, add(kV4Neighbor, nullptr, 1), "itree+ 1",
+          add(kV4Neighbor + "/neighbor-address"), "itree-", "hier- neighbor"}},
+    };
+    for (const MissingArrayCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree(N(c.tag));
         zel_map_node *n = tree.root();
-        n->tag = node;
         n->node_flags |= ZEL_NODE_HAS_CHILDREN;
         n->children = nullptr;
         n->child_count = 2;
-        zel::Host host;
-        const std::string fn = std::string(node) == "routes"  ? "lvla_bgprib_locrib_routes"
-                               : std::string(node) == "route" ? "lvla_bgprib_routes_route"
-                                                              : "lvla_bgprib_neighbors_neighbor";
-        EXPECT_EQ(parse(fn, host, tree), YMAP_ERR_NO_SUBTREES);
-        EXPECT_THAT(log_texts(host), ElementsAre("Start", "Failed to get subtrees!", "End"));
-        EXPECT_THAT(host.calls(), IsEmpty());
+        const Spec entry = c.kind == ZEL_REQUEST_KIND_0         ? N("e0")
+                           : std::string(c.tag) == "route" ? N("e0", {V("prefix", "10.0.0.0/8")})
+                                                           : N("e0", {S("neighbor-address")});
+        Tree record(N("record", {entry}));
+        zel::Host host(c.kind);
+        host.ctx()->trace_on = 1;
+        host.script.on_call = [&](zel::Host &h, const std::string &line) {
+            if (c.record && line.starts_with("add ") && h.itree_size() == 0)
+                h.itree_push(record.root()->children, 1, nullptr);
+        };
+        EXPECT_EQ(parse(c.fn, host, tree), c.rc);
+        EXPECT_THAT(trace_texts_of(host, kOv + std::string(c.fn)), ElementsAreArray(c.traced));
+        EXPECT_THAT(calls_of(host, {"hier", "itree+", "itree-", "list ", "add "}), ElementsAreArray(c.calls));
+        expect_balanced(host);
     }
 }
 

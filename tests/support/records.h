@@ -18,6 +18,18 @@ inline std::vector<std::string> log_texts(const zel::Host &host) {
     return texts;
 }
 
+// The texts of one function's trace lines ("#N: TRC: <name>:<line> ctx=...,<text>"),
+// by its trace name; the context must have trace_on set.
+inline std::vector<std::string> trace_texts_of(const zel::Host &host, const std::string &trace_name) {
+    std::vector<std::string> texts;
+    for (const auto &t : host.trace()) {
+        const std::size_t name = t.line.find(": ", t.line.find(": ") + 1) + 2;
+        if (t.line.compare(name, trace_name.size() + 1, trace_name + ":") == 0)
+            texts.push_back(t.line.substr(t.line.find(',', name) + 1));
+    }
+    return texts;
+}
+
 // The recorded add calls, in call order.
 inline std::vector<std::string> adds_of(const zel::Host &host) {
     std::vector<std::string> adds;

@@ -136,10 +136,12 @@ inline uint32_t ymap_first_failure(uint32_t kept, uint32_t next) { return kept !
 
 // The node's child array and count, none without ZEL_NODE_HAS_CHILDREN;
 // false, after "Failed to get subtrees!" and "End", for a count without an
-// array.
+// array, unless `array_may_wait`: a list of a plain request leaves that to its
+// child walk, since a record the host pushes during the list handler stands
+// in for the node's children.
 bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
                       zel_map_node **children, uint32_t *count, uint32_t *failed_word,
-                      uint32_t *failed_end_word);
+                      uint32_t *failed_end_word, bool array_may_wait = false);
 
 // The k-th schema child (of `count`) the search below tries from `start`.
 constexpr uint32_t ymap_schema_child_tried(uint32_t k, uint32_t start, uint32_t count) {
