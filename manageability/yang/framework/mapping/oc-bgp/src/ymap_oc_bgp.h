@@ -117,6 +117,10 @@ struct ymap_log_words {
     }
 };
 
+// A family routine's step, inlined wherever it is taken: the walks' calls
+// are what a walk costs beyond its host calls.
+#define YMAP_INLINE [[gnu::always_inline]] inline
+
 // ---- request kinds ------------------------------------------------------
 
 inline uint32_t ymap_request_kind(const zel_map_ctx *ctx) {
@@ -134,14 +138,25 @@ inline uint32_t ymap_first_failure(uint32_t kept, uint32_t next) { return kept !
 
 // ---- both walks ---------------------------------------------------------
 
+// "Failed to get subtrees!" and "End", for a count without an array; false.
+[[gnu::cold]] bool ymap_children_failed(zel_map_ctx *ctx, const char *trace_name, uint32_t *failed_word,
+                                        uint32_t *failed_end_word);
+
 // The node's child array and count, none without ZEL_NODE_HAS_CHILDREN;
 // false, after "Failed to get subtrees!" and "End", for a count without an
 // array, unless `array_may_wait`: a list of a plain request leaves that to its
 // child walk, since a record the host pushes during the list handler stands
 // in for the node's children.
-bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
-                      zel_map_node **children, uint32_t *count, uint32_t *failed_word,
-                      uint32_t *failed_end_word, bool array_may_wait = false);
+inline bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel_map_node *node,
+                             zel_map_node **children, uint32_t *count, uint32_t *failed_word,
+                             uint32_t *failed_end_word, bool array_may_wait = false) {
+    const bool has = (node->node_flags & ZEL_NODE_HAS_CHILDREN) != 0;
+    *children = has ? node->children : nullptr;
+    *count = has ? node->child_count : 0;
+    if (*count == 0 || *children != nullptr || array_may_wait) [[likely]]
+        return true;
+    return ymap_children_failed(ctx, trace_name, failed_word, failed_end_word);
+}
 
 // The k-th schema child (of `count`) the search below tries from `start`.
 constexpr uint32_t ymap_schema_child_tried(uint32_t k, uint32_t start, uint32_t count) {
@@ -161,16 +176,18 @@ constexpr uint32_t ymap_schema_child_start(bool again, uint32_t next, uint32_t c
 // start in order, wrapping round.  The generator refuses two siblings of one
 // tag, so any order finds the child a scan in test order finds.
 template <class Child>
-const Child *ymap_schema_child(const Child *schema, uint32_t count, const zel_map_node *children, uint32_t i,
-                               uint32_t *next) {
-    const bool again = i > 0 && children[i].tag == children[i - 1].tag;
-    const uint32_t start = count != 0 ? ymap_schema_child_start(again, *next, count) : 0;
-    for (uint32_t k = 0; k < count; k++) {
-        const uint32_t s = ymap_schema_child_tried(k, start, count);
-        if (zel_map_do_these_match(children[i].tag, schema[s].tag)) {
+[[gnu::always_inline]] inline const Child *ymap_schema_child(const Child *schema, uint32_t count,
+                                                            const zel_map_node *children, uint32_t i,
+                                                            uint32_t *next) {
+    const char *tag = children[i].tag;
+    const bool again = i > 0 && tag == children[i - 1].tag;
+    uint32_t s = ymap_schema_child_start(again, *next, count);
+    for (uint32_t left = count; left != 0; left--) {
+        if (zel_map_do_these_match(tag, schema[s].tag)) {
             *next = s + 1 < count ? s + 1 : 0;
             return &schema[s];
         }
+        s = s + 1 < count ? s + 1 : 0;
     }
     return nullptr;
 }

@@ -126,22 +126,22 @@ struct key_notes {
 // The child loop: each child to the schema child its tag names (request kind 10 only,
 // whatever its namespace), else refused when of the walk's own namespace, else to the
 // hook.  The first pass of an entry with operation 1 names it by its key alone.
-uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count, zel_datatree *out,
-                       const char *trace_name, const ymap_ov_children &schema, uint32_t *tag_na_word,
-                       uint32_t *unsupported_word, bool list_entry, key_notes *keys) {
+YMAP_INLINE uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count, zel_datatree *out,
+                                   const char *trace_name, const ymap_ov_children &schema, uint32_t *tag_na_word,
+                                   uint32_t *unsupported_word, bool list_entry, key_notes *keys) {
     zel_map_request *rq = ctx->request;
-    for (uint32_t i = 0, next = 0; i < count; i++) {
+    for (uint32_t i = 0, next = 0, dispatched = is_kind_10(rq) ? schema.count : 0; i < count; i++) {
         zel_map_node *child = &children[i];
         ymap_prefetch_ahead(children, i, count);
         if (child->tag == nullptr) {
             YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
             return YMAP_ERR_NO_SUBTREES;
         }
-        // Request kind 10 only.  The first pass below tells the key apart by
-        // the schema child taken, which is the same whatever order the
-        // schema children are tried in.
+        // Request kind 10 only (`dispatched`).  The first pass below tells
+        // the key apart by the schema child taken, which is the same
+        // whatever order the schema children are tried in.
         const ymap_ov_schema_child *taken =
-            is_kind_10(rq) ? ymap_schema_child(schema.schema, schema.count, children, i, &next) : nullptr;
+            ymap_schema_child(schema.schema, dispatched, children, i, &next);
         const bool is_key = keys != nullptr && taken == &schema.schema[0];
         if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
             continue;
@@ -206,8 +206,8 @@ bool expand_node(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const 
 // Outside an expansion the node is pushed and marked, and its siblings'
 // filter bits are cleared; handed down by a select-all expansion it is walked
 // as if given without children.
-void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_t mapped_kind,
-                uint32_t *count) {
+YMAP_INLINE void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_t mapped_kind,
+                            uint32_t *count) {
     zel_map_request *rq = ctx->request;
     if (rq->expanding != 1) {
         zel_map_add_to_node_hierarchy(ctx, node, hierarchy);
@@ -334,7 +334,7 @@ struct list_walk {
     void add_key();
 };
 
-void list_walk::call_handler() {
+YMAP_INLINE void list_walk::call_handler() {
     const uint32_t depth = zel_map_util_itree_stack_size(ctx);
     if (keys != nullptr && keys->named() && rq->list_delete_mode == 0 && zel_map_is_request_delete(node) != 0) {
         // An entry deleted by its keys alone.
@@ -391,7 +391,7 @@ void list_walk::expand_by_keys(zel_map_node *target) {
 // One turn per entry of the record taken, else one over the node's own
 // children.  A turn that starts after a failure does nothing; the first turn
 // of the first pass always reaches its tail expansion.
-void list_walk::walk_entries(bool first_turn_expands) {
+YMAP_INLINE void list_walk::walk_entries(bool first_turn_expands) {
     uint32_t *lw = d.log_words;
     const bool entries = record != nullptr && record->entries != nullptr && record->count != 0;
     const uint32_t turns = entries ? record->count : 1;
@@ -450,8 +450,8 @@ void list_walk::add_key() {
         mark_list_key(added);
 }
 
-uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
-                    key_notes *keys) {
+YMAP_INLINE uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
+                                key_notes *keys) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     list_walk w{ctx, ctx->request, node, out, d, keys};

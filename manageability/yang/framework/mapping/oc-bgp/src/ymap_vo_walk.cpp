@@ -16,15 +16,15 @@ enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
 
 static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_LIST_PARSE_LP_COUNT);
 
-bool request_kind_is_10(const zel_map_ctx *ctx) {
-    return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10;
-}
+bool request_kind_is_10(const zel_map_ctx *ctx) { return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10; }
 
 // The child loop of containers and list entries, up to the first non-zero result: each
 // child to the schema child its tag names (kind 10 only), else ignored when native, else to the hook.
-uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
-                       zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
-                       uint32_t *tag_na_word, uint32_t *unsupported_word) {
+YMAP_INLINE uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
+                                   zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
+                                   uint32_t *tag_na_word, uint32_t *unsupported_word) {
+    // Another request kind takes no schema child, whatever the tags.
+    const uint32_t dispatched = request_kind_is_10(ctx) ? schema.count : 0;
     uint32_t rc = YMAP_OK;
     for (uint32_t i = 0, next = 0; i < count && rc == YMAP_OK; i++) {
         zel_map_node *child = &children[i];
@@ -33,10 +33,10 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
             YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
             return YMAP_ERR_NO_SUBTREES;
         }
-        // Another request kind takes no schema child, whatever the tags.
+        // A list's entries come one after another under one tag: the search
+        // starts where the last one matched (ymap_schema_child).
         const ymap_vo_schema_child *taken =
-            request_kind_is_10(ctx) ? ymap_schema_child(schema.schema, schema.count, children, i, &next)
-                                    : nullptr;
+            ymap_schema_child(schema.schema, dispatched, children, i, &next);
         if (taken != nullptr) {
             rc = taken->parse(ctx, child, out);
             if (taken->is_list && rc == YMAP_ERR_WHEN_FALSE)
