@@ -366,7 +366,7 @@ YMAP_INLINE void list_walk::call_handler() {
 
 // The entry's own children are handed to the host as a record while its
 // non-key children and hook see the entry itself.
-void list_walk::expand_by_keys(zel_map_node *target) {
+YMAP_INLINE void list_walk::expand_by_keys(zel_map_node *target) {
     const bool own = begin_expanding(rq);
     if (keys->delete_handled) {
         rq->list_delete_mode = 1;
@@ -441,7 +441,7 @@ YMAP_INLINE void list_walk::walk_entries(bool first_turn_expands) {
 
 // Selecting non-key content without naming the key: the key leaf is added to
 // the entry, for the host to fill in.
-void list_walk::add_key() {
+YMAP_INLINE void list_walk::add_key() {
     if (rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
         return;
     zel_map_node *added = nullptr;
