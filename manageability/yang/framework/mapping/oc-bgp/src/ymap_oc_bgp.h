@@ -120,6 +120,9 @@ struct ymap_log_words {
 // A family routine's step, inlined wherever it is taken: the walks' calls
 // are what a walk costs beyond its host calls.
 #define YMAP_INLINE [[gnu::always_inline]] inline
+// A family routine made one function with every step it takes (but host
+// calls and the handlers and parse functions it calls through tables).
+#define YMAP_FLATTEN [[gnu::flatten]]
 
 // ---- request kinds ------------------------------------------------------
 

@@ -126,9 +126,9 @@ struct key_notes {
 // The child loop: each child to the schema child its tag names (request kind 10 only,
 // whatever its namespace), else refused when of the walk's own namespace, else to the
 // hook.  The first pass of an entry with operation 1 names it by its key alone.
-YMAP_INLINE uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count, zel_datatree *out,
-                                   const char *trace_name, const ymap_ov_children &schema, uint32_t *tag_na_word,
-                                   uint32_t *unsupported_word, bool list_entry, key_notes *keys) {
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count, zel_datatree *out,
+                       const char *trace_name, const ymap_ov_children &schema, uint32_t *tag_na_word,
+                       uint32_t *unsupported_word, bool list_entry, key_notes *keys) {
     zel_map_request *rq = ctx->request;
     for (uint32_t i = 0, next = 0, dispatched = is_kind_10(rq) ? schema.count : 0; i < count; i++) {
         zel_map_node *child = &children[i];
@@ -334,7 +334,7 @@ struct list_walk {
     void add_key();
 };
 
-YMAP_INLINE void list_walk::call_handler() {
+void list_walk::call_handler() {
     const uint32_t depth = zel_map_util_itree_stack_size(ctx);
     if (keys != nullptr && keys->named() && rq->list_delete_mode == 0 && zel_map_is_request_delete(node) != 0) {
         // An entry deleted by its keys alone.
@@ -366,7 +366,7 @@ YMAP_INLINE void list_walk::call_handler() {
 
 // The entry's own children are handed to the host as a record while its
 // non-key children and hook see the entry itself.
-YMAP_INLINE void list_walk::expand_by_keys(zel_map_node *target) {
+void list_walk::expand_by_keys(zel_map_node *target) {
     const bool own = begin_expanding(rq);
     if (keys->delete_handled) {
         rq->list_delete_mode = 1;
@@ -391,7 +391,7 @@ YMAP_INLINE void list_walk::expand_by_keys(zel_map_node *target) {
 // One turn per entry of the record taken, else one over the node's own
 // children.  A turn that starts after a failure does nothing; the first turn
 // of the first pass always reaches its tail expansion.
-YMAP_INLINE void list_walk::walk_entries(bool first_turn_expands) {
+void list_walk::walk_entries(bool first_turn_expands) {
     uint32_t *lw = d.log_words;
     const bool entries = record != nullptr && record->entries != nullptr && record->count != 0;
     const uint32_t turns = entries ? record->count : 1;
@@ -441,7 +441,7 @@ YMAP_INLINE void list_walk::walk_entries(bool first_turn_expands) {
 
 // Selecting non-key content without naming the key: the key leaf is added to
 // the entry, for the host to fill in.
-YMAP_INLINE void list_walk::add_key() {
+void list_walk::add_key() {
     if (rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
         return;
     zel_map_node *added = nullptr;
@@ -450,8 +450,8 @@ YMAP_INLINE void list_walk::add_key() {
         mark_list_key(added);
 }
 
-YMAP_INLINE uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
-                                key_notes *keys) {
+uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
+                    key_notes *keys) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     list_walk w{ctx, ctx->request, node, out, d, keys};
@@ -513,13 +513,13 @@ YMAP_INLINE uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatr
 
 } // namespace
 
-uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                  const ymap_ov_list_desc &d) {
+YMAP_FLATTEN uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                               const ymap_ov_list_desc &d) {
     return parse_list(ctx, node, out, d, nullptr);
 }
 
-uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                  const ymap_ov_list_desc &d) {
+YMAP_FLATTEN uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                               const ymap_ov_list_desc &d) {
     key_notes keys{d.children.schema[0].tag};
     return parse_list(ctx, node, out, d, &keys);
 }

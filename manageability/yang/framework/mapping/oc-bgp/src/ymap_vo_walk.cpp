@@ -20,9 +20,9 @@ bool request_kind_is_10(const zel_map_ctx *ctx) { return ymap_request_kind(ctx) 
 
 // The child loop of containers and list entries, up to the first non-zero result: each
 // child to the schema child its tag names (kind 10 only), else ignored when native, else to the hook.
-YMAP_INLINE uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
-                                   zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
-                                   uint32_t *tag_na_word, uint32_t *unsupported_word) {
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
+                       zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
+                       uint32_t *tag_na_word, uint32_t *unsupported_word) {
     // Another request kind takes no schema child, whatever the tags.
     const uint32_t dispatched = request_kind_is_10(ctx) ? schema.count : 0;
     uint32_t rc = YMAP_OK;
@@ -52,8 +52,8 @@ YMAP_INLINE uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uin
 
 } // namespace
 
-uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                 const ymap_vo_container_desc &d) {
+YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                              const ymap_vo_container_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;
@@ -71,8 +71,8 @@ uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datat
     return rc;
 }
 
-uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                  const ymap_vo_list_desc &d) {
+YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                               const ymap_vo_list_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     zel_map_node *children;
