@@ -117,11 +117,11 @@ struct ymap_log_words {
     }
 };
 
-// A family routine's step, inlined wherever it is taken: the walks' calls
-// are what a walk costs beyond its host calls.
+// A step of the walks, inlined wherever it is taken.
 #define YMAP_INLINE [[gnu::always_inline]] inline
-// A family routine made one function with every step it takes (but host
-// calls and the handlers and parse functions it calls through tables).
+// A parse family compiled as one function with every step it takes, its
+// child loop among them: only host calls and the handlers and parse
+// functions it reaches through its tables stay calls.
 #define YMAP_FLATTEN [[gnu::flatten]]
 
 // ---- request kinds ------------------------------------------------------
@@ -179,9 +179,8 @@ constexpr uint32_t ymap_schema_child_start(bool again, uint32_t next, uint32_t c
 // start in order, wrapping round.  The generator refuses two siblings of one
 // tag, so any order finds the child a scan in test order finds.
 template <class Child>
-[[gnu::always_inline]] inline const Child *ymap_schema_child(const Child *schema, uint32_t count,
-                                                            const zel_map_node *children, uint32_t i,
-                                                            uint32_t *next) {
+YMAP_INLINE const Child *ymap_schema_child(const Child *schema, uint32_t count, const zel_map_node *children,
+                                          uint32_t i, uint32_t *next) {
     const char *tag = children[i].tag;
     const bool again = i > 0 && tag == children[i - 1].tag;
     uint32_t s = ymap_schema_child_start(again, *next, count);

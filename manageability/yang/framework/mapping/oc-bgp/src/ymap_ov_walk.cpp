@@ -206,8 +206,8 @@ bool expand_node(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const 
 // Outside an expansion the node is pushed and marked, and its siblings'
 // filter bits are cleared; handed down by a select-all expansion it is walked
 // as if given without children.
-YMAP_INLINE void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_t mapped_kind,
-                            uint32_t *count) {
+void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_t mapped_kind,
+                uint32_t *count) {
     zel_map_request *rq = ctx->request;
     if (rq->expanding != 1) {
         zel_map_add_to_node_hierarchy(ctx, node, hierarchy);
@@ -221,8 +221,8 @@ YMAP_INLINE void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hiera
 
 } // namespace
 
-uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                 const ymap_ov_container_desc &d) {
+YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                              const ymap_ov_container_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;

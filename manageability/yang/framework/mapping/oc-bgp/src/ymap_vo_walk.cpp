@@ -33,8 +33,8 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
             YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
             return YMAP_ERR_NO_SUBTREES;
         }
-        // A list's entries come one after another under one tag: the search
-        // starts where the last one matched (ymap_schema_child).
+        // Sought from the schema child after the last match, or from that
+        // one for a further entry of its list (ymap_schema_child).
         const ymap_vo_schema_child *taken =
             ymap_schema_child(schema.schema, dispatched, children, i, &next);
         if (taken != nullptr) {
