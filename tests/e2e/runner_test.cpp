@@ -78,23 +78,24 @@ struct Outcome {
 };
 
 // Runs a command line with the given environment prefix ("" or "VAR=x "),
-// its stdout to stdout_to (default: a file read back into out).
+// its stdout to stdout_to and its stderr to stderr_to (default: files read
+// back into out and err).
 Outcome run(const Scratch &s, const std::string &env, const std::vector<std::string> &argv,
-            const std::string &stdout_to = "") {
+            const std::string &stdout_to = "", const std::string &stderr_to = "") {
     std::string cmd = env;
     for (const auto &a : argv)
         cmd += quoted(a) + " ";
     const fs::path out = s.dir() / "out";
     cmd.append(">").append(quoted(stdout_to.empty() ? out.string() : stdout_to));
-    cmd.append(" 2>").append(quoted((s.dir() / "err").string())).append(" </dev/null");
+    cmd.append(" 2>").append(quoted(stderr_to.empty() ? (s.dir() / "err").string() : stderr_to)).append(" </dev/null");
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(s.dir() / "err")};
 }
 
 Outcome runner(const Scratch &s, std::vector<std::string> args, const std::string &env = "",
-               const std::string &stdout_to = "") {
+               const std::string &stdout_to = "", const std::string &stderr_to = "") {
     args.insert(args.begin(), OCBGP_MAP_EXE);
-    return run(s, env, args, stdout_to);
+    return run(s, env, args, stdout_to, stderr_to);
 }
 
 TEST(Runner, PrintsTheSampleByDefault) {
@@ -289,8 +290,18 @@ struct FailureCase {
     std::vector<std::string> args; // after the program name; "{FILE}" stands for the input file
     const char *env;
     int exit_code;
-    const char *line; // the one stderr line starts with it; "{FILE}" as above
+    const char *line;            // the one stderr line starts with it; "{FILE}" as above
+    const char *usage = nullptr; // a wrong command line: the usage line that follows it starts so
 };
+
+// A native tree of one IPv4 Loc-RIB route, its members after the prefix
+// given, and the pointer of that route.
+#define NATIVE_ROUTE(members)                                                                                        \
+    R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {"loc-rib": {)"   \
+    R"("routes": {"route": [{"route": "10.0.0.0/8", )" members "}]}}}}}}}"
+#define NATIVE_ROUTE_POINTER                                                                                         \
+    "/Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/routes/route/0"
+#define OC_ROUTE_PATH "/bgp-rib/afi-safis/afi-safi[1]/ipv4-unicast/loc-rib/routes/route[1]"
 
 const FailureCase kFailures[] = {
     {"MissingFile", nullptr, {"vo", "/nonexistent/rib.json"}, "", 1,
@@ -350,23 +361,41 @@ const FailureCase kFailures[] = {
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
-    {"NoCommand", nullptr, {}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
-    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
-    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: " VO_USAGE},
-    {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2, "usage: ocbgp-map vo "},
-    {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
+    // A wrong command line: what is wrong, then the usage line.
+    {"NoCommand", nullptr, {}, "", 2, "ocbgp-map: no command given", "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownCommand", nullptr, {"vx"}, "", 2, "ocbgp-map: unknown command \"vx\"",
+     "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "ocbgp-map: unknown option \"--json\"", "usage: " VO_USAGE},
+    {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2,
+     "ocbgp-map: \"--adds\" is an option of ov, not of vo", "usage: ocbgp-map vo "},
+    {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "ocbgp-map: extra argument \"b.json\": one FILE at most",
+     "usage: ocbgp-map vo "},
+    {"ValidateAndNoValidate", nullptr, {"vo", "--validate", "--no-validate"}, "", 2,
+     "ocbgp-map: --validate and --no-validate exclude each other", "usage: ocbgp-map vo "},
+    {"NoValidateAndValidate", nullptr, {"vo", "--no-validate", "a.json", "--validate"}, "", 2,
+     "ocbgp-map: --validate and --no-validate exclude each other", "usage: ocbgp-map vo "},
     // ov: the command line
     {"OvOptionOfTheOtherDirection", nullptr, {"ov", "--xml"}, "", 2,
-     "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
-    {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindEmpty", nullptr, {"ov", "--kind", ""}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindNegative", nullptr, {"ov", "--kind", "-1"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindSigned", nullptr, {"ov", "--kind", "+1"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindHex", nullptr, {"ov", "--kind", "0x10"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindTrailing", nullptr, {"ov", "--kind", "10 "}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "usage: ocbgp-map ov "},
+     "ocbgp-map: \"--xml\" is an option of vo, not of ov", "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
+    {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "ocbgp-map: extra argument \"b.json\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "ocbgp-map: --kind takes a value", "usage: ocbgp-map ov "},
+    {"OvKindEmpty", nullptr, {"ov", "--kind", ""}, "", 2,
+     "ocbgp-map: bad --kind value \"\": a request kind is an unsigned 32-bit decimal number", "usage: ocbgp-map ov "},
+    {"OvKindNegative", nullptr, {"ov", "--kind", "-1"}, "", 2, "ocbgp-map: bad --kind value \"-1\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindSigned", nullptr, {"ov", "--kind", "+1"}, "", 2, "ocbgp-map: bad --kind value \"+1\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindHex", nullptr, {"ov", "--kind", "0x10"}, "", 2, "ocbgp-map: bad --kind value \"0x10\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindTrailing", nullptr, {"ov", "--kind", "10 "}, "", 2, "ocbgp-map: bad --kind value \"10 \"",
+     "usage: ocbgp-map ov "},
+    {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2,
+     "ocbgp-map: bad --kind value \"4294967296\"", "usage: ocbgp-map ov "},
+    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "ocbgp-map: unknown option \"--kind=1\"",
+     "usage: ocbgp-map ov "},
+    {"OvUnknownOptionQuoted", nullptr, {"ov", "--\"x\n"}, "", 2, "ocbgp-map: unknown option \"--\\\"x\\n\"",
+     "usage: ocbgp-map ov "},
     // ov: the walk
     {"OvKindOneRefusesAfiSafis", nullptr, {"ov", "--kind", "1"}, "", 1,
      "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"afi-safis\")"},
@@ -405,6 +434,63 @@ const FailureCase kFailures[] = {
      1, "ocbgp-map: {FILE}: not one OpenConfig request"},
     {"OvTopOfAnotherModule", R"({"example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "", 1,
      "ocbgp-map: {FILE}: not one OpenConfig request"},
+    // Characters no YANG string holds, in values and member names.
+    {"ControlInAValue", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "64501\u001b[0m"})"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER
+     "/route-attr-list/as-path: a string holds U+001B, which no YANG value or name can"},
+    {"NoncharacterInAValue", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "64501\uffff"})"), {"vo", "{FILE}"},
+     "", 1, "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/as-path: a string holds U+FFFF"},
+    {"XmlNeverGetsAControl", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "\u0001"})"),
+     {"vo", "--xml", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/as-path: a string holds U+0001"},
+    {"OvNoncharacterInAMemberName", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis\ufdd0": {}}})", {"ov", "{FILE}"},
+     "", 1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib: a member name holds U+FDD0"},
+    {"OvControlInAValue",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": "a\u0008"}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/afi-safi-name: a string holds U+0008"},
+    // A container or leaf written as an array, of one instance or more.
+    {"ContainerGivenAnArrayOfOne", NATIVE_ROUTE(R"("route-attr-list": [{"med": "1"}])"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list: an array where the model has a container"},
+    {"ContainerGivenAnArrayOfTwo", NATIVE_ROUTE(R"("route-attr-list": [{"med": "1"}, {"as-path": "2"}])"),
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list: an array where the model has a container"},
+    {"LeafGivenAnArrayOfOne", NATIVE_ROUTE(R"("route-attr-list": {"med": ["1"]})"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/med: an array where the model has a leaf"},
+    {"LeafGivenAnArrayOfTwo", NATIVE_ROUTE(R"("route-attr-list": {"med": ["1", "2"]})"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/med: an array where the model has a leaf"},
+    {"TopGivenAnArray", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": [{}]})", {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp: an array where the model has a container"},
+    {"TopGivenAnArrayOfTwo", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": [{}, {"bgp-rib": {}}]})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp: an array where the model has a container"},
+    {"OvTopGivenAnArray", R"({"openconfig-rib-bgp:bgp-rib": [{}]})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib: an array where the model has a container"},
+    {"OvContainerGivenAnArray", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": [{}, {}]}})", {"ov", "{FILE}"}, "",
+     1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis: an array where the model has a container"},
+    {"OvLeafGivenAnArray",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": ["a", "b"]}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/afi-safi-name: an array where the model "
+     "has a leaf"},
+    // Dates libyang would roll over into other dates.
+    {"DateThatDoesNotExist", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "2016-02-30T10:00:00Z"})"),
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: the OpenConfig tree does not fit the model: " OC_ROUTE_PATH
+     "/last-modified-date: value \"2016-02-30T10:00:00Z\" rejected: no such date and time (libyang would make it "
+     "2016-03-01T10:00:00"},
+    {"ThirteenthMonthInXml", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "2016-13-01T00:00:00Z"})"),
+     {"vo", "--xml", "--no-validate", "{FILE}"}, "", 1,
+     "ocbgp-map: the OpenConfig tree does not fit the model: " OC_ROUTE_PATH
+     "/last-modified-date: value \"2016-13-01T00:00:00Z\" rejected: no such date and time"},
+    // Member names RFC 7951 does not have.
+    {"MemberNameWithASlash", NATIVE_ROUTE(R"("route-attr-list/med": "1")"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list~1med: malformed member name \"route-attr-list/med\""},
+    {"OvMemberNameWithAPredicate", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi[1]": {}}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi[1]: malformed member name \"afi-safi[1]\""},
+    {"OvModuleNameMalformed", R"({"openconfig-rib-bgp:bgp-rib": {"example ext:x": {}}})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/example ext:x: malformed member name"},
 };
 
 std::string with_file(std::string s, const std::string &file) {
@@ -426,8 +512,11 @@ TEST_P(RunnerFailure, OneClearLine) {
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_THAT(r.out, IsEmpty());
     const auto lines = lines_of(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
+    ASSERT_EQ(lines.size(), c.usage != nullptr ? 2u : 1u) << r.err;
     EXPECT_THAT(lines[0], StartsWith(with_file(c.line, file)));
+    if (c.usage != nullptr) {
+        EXPECT_THAT(lines[1], StartsWith(c.usage));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, RunnerFailure, testing::ValuesIn(kFailures),

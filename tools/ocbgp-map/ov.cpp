@@ -52,10 +52,16 @@ int run_ov(const Options &opt) {
             }
         };
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
-    if (const std::string failure = walk_failure(host, rc); !failure.empty())
+    if (const std::string failure = walk_failure(host, rc); !failure.empty()) {
+        // The adds made before the failure, then the failure.
+        if (lost.empty())
+            flush_output(out);
         return fail(failure);
+    }
     if (!lost.empty())
         return fail(lost);
+    if (const std::string trace_lost = trace_failure(host); !trace_lost.empty())
+        return fail(trace_lost);
 
     return print_document(
         out,
