@@ -522,4 +522,219 @@ TEST_P(RunnerFailure, OneClearLine) {
 INSTANTIATE_TEST_SUITE_P(Runner, RunnerFailure, testing::ValuesIn(kFailures),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A request whose walk fails after it made adds: --adds prints them as they
+// were made, then the failure; without --adds nothing is printed.
+struct FailingWalkCase {
+    const char *name;
+    const char *request;
+    std::vector<std::string> err; // the stderr lines, each starting so
+};
+
+const FailingWalkCase kFailingWalks[] = {
+    {"ForeignNodeToCreate",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
+          {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST",
+           "example-ext:x": {"@": {"ietf-netconf:operation": "create"}}}]}}})",
+     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"x\")"}},
+    {"NodeTheModelLacks",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
+          {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "no-such-node": {}}]}}})",
+     {"ocbgp-map: warning: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1/no-such-node: no such node in "
+      "openconfig-rib-bgp; ignored",
+      "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
+};
+
+class RunnerFailingWalk : public testing::TestWithParam<FailingWalkCase> {};
+
+TEST_P(RunnerFailingWalk, PrintsTheAddsMadeThenTheFailure) {
+    const FailingWalkCase &c = GetParam();
+    Scratch s;
+    const std::string file = s.file("in.json", c.request).string();
+    for (const bool adds : {true, false}) {
+        SCOPED_TRACE(adds ? "--adds" : "native tree");
+        const Outcome r = runner(s, adds ? std::vector<std::string>{"ov", "--adds", file} : std::vector<std::string>{"ov", file});
+        EXPECT_EQ(r.exit_code, 1);
+        const auto err = lines_of(r.err);
+        ASSERT_EQ(err.size(), c.err.size()) << r.err;
+        for (std::size_t i = 0; i < err.size(); i++)
+            EXPECT_THAT(err[i], StartsWith(with_file(c.err[i], file)));
+        if (!adds) {
+            EXPECT_THAT(r.out, IsEmpty());
+            continue;
+        }
+        const auto out = lines_of(r.out);
+        ASSERT_FALSE(out.empty());
+        for (const std::string &line : out)
+            EXPECT_EQ(Json::parse(line)["rc"], 0) << line;
+        EXPECT_EQ(Json::parse(out.front())["path"], std::string(kLocRib) + "/num-routes/num-routes");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerFailingWalk, testing::ValuesIn(kFailingWalks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Input the runner maps, as it is: a string leaf keeps all of its text, a
+// member its model lacks is warned of and ignored, a tree of nothing mapped
+// prints as libyang prints it.
+struct MappedCase {
+    const char *name;
+    const char *input;
+    std::vector<std::string> args; // "{FILE}" stands for the input file
+    const char *out;               // stdout holds it; exactly, when `whole`
+    bool whole = false;
+    std::vector<std::string> warnings = {}; // the stderr lines, exactly
+};
+
+const MappedCase kMapped[] = {
+    {"StringLeafKeepsAModulePrefix", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "openconfig-rib-bgp:64501"})"),
+     {"vo", "{FILE}"}, "\"as-path\": \"openconfig-rib-bgp:64501\""},
+    {"StringLeafKeepsAModulePrefixInXml",
+     NATIVE_ROUTE(R"("route-attr-list": {"as-path": "openconfig-bgp-types:IPV4_UNICAST"})"),
+     {"vo", "--xml", "{FILE}"}, "<as-path>openconfig-bgp-types:IPV4_UNICAST</as-path>"},
+    {"OvStringLeafKeepsAModulePrefix",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"routes": {"route": [
+           {"prefix": "10.0.0.0/8", "attributes": {"as-path": "openconfig-rib-bgp:64501"}}]}}}}]}}})",
+     {"ov", "--adds", "{FILE}"}, "\"value\": \"openconfig-rib-bgp:64501\""},
+    {"OvIdentityLeafStillTakesItsModule",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}}]}}})",
+     {"ov", "--adds", "{FILE}"}, "/loc-rib/num-routes/num-routes\""},
+    {"NativeMemberTheModelLacks",
+     NATIVE_ROUTE(R"("no-such-leaf": "1", "route-attr-list": {"med": "5", "Norvane-Velanos-ipv4-bgp-oc-oper:medd": "6",
+                     "example-ext:x": {"y": 1}}, "no-such-container": {"deeper": 1})"),
+     {"vo", "{FILE}"}, "\"med\": 5", false,
+     {"ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/no-such-leaf: no such node in "
+      "Norvane-Velanos-ipv4-bgp-oc-oper; ignored",
+      "ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/Norvane-Velanos-ipv4-bgp-oc-oper:medd: no "
+      "such node in Norvane-Velanos-ipv4-bgp-oc-oper; ignored",
+      "ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/no-such-container: no such node in "
+      "Norvane-Velanos-ipv4-bgp-oc-oper; ignored"}},
+    {"NothingMapped", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"vo", "{FILE}"}, "{}\n", true},
+    {"NothingMappedInXml", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"vo", "--xml", "{FILE}"}, "", true},
+    {"OnlyForeignChildren", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"example-ext:x": {"y": 1}}})",
+     {"vo", "{FILE}"}, "{}\n", true},
+    // The walk adds the top container, which libyang does not print, empty.
+    {"OnlyEmptyContainers",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {}}}})", {"vo", "{FILE}"},
+     "{\n\n}\n", true},
+    {"OnlyEmptyContainersInXml",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {}}}})",
+     {"vo", "--xml", "{FILE}"}, "", true},
+};
+
+class RunnerMaps : public testing::TestWithParam<MappedCase> {};
+
+TEST_P(RunnerMaps, TheInputAsItIs) {
+    const MappedCase &c = GetParam();
+    Scratch s;
+    const std::string file = s.file("in.json", c.input).string();
+    std::vector<std::string> args;
+    for (const auto &a : c.args)
+        args.push_back(with_file(a, file));
+    const Outcome r = runner(s, args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    if (c.whole)
+        EXPECT_EQ(r.out, c.out);
+    else
+        EXPECT_THAT(r.out, testing::HasSubstr(c.out));
+    std::vector<std::string> warnings;
+    for (const auto &w : c.warnings)
+        warnings.push_back(with_file(w, file));
+    EXPECT_EQ(lines_of(r.err), warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerMaps, testing::ValuesIn(kMapped),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Megabytes of bad input give a line of about a kilobyte: what it echoes is
+// cut, on a character's boundary.
+struct LongInputCase {
+    const char *name;
+    const char *direction;
+    std::string input; // "{LONG}" stands for a megabyte of `filler`
+    int exit_code = 1;
+    const char *filler = "\u00e9";
+};
+
+const std::string kLongRequest = R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )";
+
+const LongInputCase kLongInputs[] = {
+    {"MalformedName", "vo", NATIVE_ROUTE(R"("a/{LONG}": 1)")},
+    {"NameGivenTwice", "vo", NATIVE_ROUTE(R"("{LONG}": 1, "{LONG}": 2)")},
+    {"UnterminatedString", "vo", NATIVE_ROUTE(R"("med": "{LONG})")},
+    {"ValueTheModelRejects", "vo", NATIVE_ROUTE(R"("route-attr-list": {"med": "{LONG}"})")},
+    {"DateTheModelRejects", "vo", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "{LONG}"})")},
+    {"NeighborKeyTheModelRejects", "vo",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
+          "open-config-neighbors": {"open-config-neighbor": [{"neighbor-address": "{LONG}"}]}}}}}})"},
+    {"UnknownOperation", "ov", kLongRequest + R"("x", "@afi-safi-name": {"ietf-netconf:operation": "{LONG}"}}]}}})"},
+    {"AnnotationOfNothing", "ov", kLongRequest + R"("x", "@{LONG}": {}}]}}})"},
+    {"WarningOfALongName", "vo", NATIVE_ROUTE(R"("a{LONG}": 1)"), 0, "a"},
+};
+
+class RunnerLongInput : public testing::TestWithParam<LongInputCase> {};
+
+TEST_P(RunnerLongInput, GivesAShortLine) {
+    const LongInputCase &c = GetParam();
+    std::string many;
+    while (many.size() < 1000000)
+        many += c.filler;
+    std::string input = c.input;
+    for (auto at = input.find("{LONG}"); at != std::string::npos; at = input.find("{LONG}"))
+        input.replace(at, 6, many);
+    Scratch s;
+    const Outcome r = runner(s, {c.direction, s.file("in.json", input).string()});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err.substr(0, 2000);
+    EXPECT_LE(lines[0].size(), 1100u) << lines[0].substr(0, 2000);
+    EXPECT_THAT(lines[0], testing::HasSubstr(std::string(c.filler) + c.filler + c.filler));
+    EXPECT_NO_THROW(Json(lines[0]).dump()) << "cut inside a character";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerLongInput, testing::ValuesIn(kLongInputs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A trace line lost is a failure too, as a lost write of the output is.
+TEST(Runner, ATraceWriteThatFailsIsAFailure) {
+    ASSERT_TRUE(fs::exists("/dev/full")) << "the test writes to /dev/full, which this system lacks";
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"vo", "--trace"}, {"vo", "--trace", "--xml"}, {"ov", "--trace"}, {"ov", "--adds", "--trace"}};
+    for (const auto &args : command_lines) {
+        SCOPED_TRACE(args.back());
+        Scratch s;
+        const Outcome r = runner(s, args, "", "", "/dev/full");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_THAT(r.out, IsEmpty());
+        EXPECT_EQ(runner(s, {args.front()}, "", "", "/dev/full").exit_code, 0) << "nothing to lose without --trace";
+    }
+}
+
+// A model directory that lacks a module the model imports: the line names
+// the module.  (libyang carries the IETF type modules itself.)
+TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
+    for (const char *module :
+         {"openconfig-bgp-types", "openconfig-types", "openconfig-extensions", "openconfig-rib-bgp-types"}) {
+        SCOPED_TRACE(module);
+        Scratch s;
+        const fs::path dir = s.dir() / "yang";
+        fs::create_directory(dir);
+        for (const auto &f : fs::directory_iterator(OCBGP_YANG_DIR))
+            if (f.path().extension() == ".yang" && f.path().stem() != module)
+                fs::copy(f.path(), dir / f.path().filename());
+        for (const char *direction : {"vo", "ov"}) {
+            const Outcome r = runner(s, {direction}, "OCBGP_YANG_DIR=" + quoted(dir.string()) + " ");
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_THAT(r.out, IsEmpty());
+            const auto lines = lines_of(r.err);
+            ASSERT_EQ(lines.size(), 1u) << r.err;
+            EXPECT_THAT(lines[0], AllOf(StartsWith("ocbgp-map: cannot load "),
+                                        testing::HasSubstr("\"" + std::string(module) + "\"")));
+        }
+    }
+}
+
 } // namespace
