@@ -3,6 +3,7 @@
 // one scratch stack and copied to their own array when it closes, and a JSON
 // pointer is built only for an error.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -99,11 +100,32 @@ template <class Pointer> QualifiedName split_name(std::string_view member, const
 // The first character of s, valid UTF-8, that no YANG string holds: a C0
 // control but tab, LF and CR, or a noncharacter (U+FDD0 to U+FDEF, and the
 // last two code points of every plane).  None: U+FFFFFFFF.
+constexpr auto kSuspectBytes = [] {
+    std::array<bool, 256> suspect{};
+    for (unsigned c = 0; c < 0x20; c++)
+        suspect[c] = c != '\t' && c != '\n' && c != '\r';
+    for (unsigned c = 0xEF; c < 0x100; c++)
+        suspect[c] = true; // leads of U+F000 and beyond
+    return suspect;
+}();
+
 char32_t unheld_char(std::string_view s) {
     const auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     for (std::size_t i = 0; i < s.size(); i++) {
+        // Eight printable ASCII bytes at a time: no byte below 0x20, none
+        // with its high bit set.
+        constexpr uint64_t kSpaces = 0x2020202020202020, kHighBits = 0x8080808080808080;
+        for (uint64_t word; i + 8 <= s.size(); i += 8) {
+            std::memcpy(&word, s.data() + i, 8);
+            if (((word - kSpaces) | word) & kHighBits)
+                break;
+        }
+        if (i == s.size())
+            break;
         const unsigned char c = byte(i);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        if (!kSuspectBytes[c])
+            continue;
+        if (c < 0x20)
             return c;
         if (c == 0xEF) { // U+F000 to U+FFFF
             const char32_t cp = (char32_t{0xF} << 12) | (char32_t{byte(i + 1) & 0x3Fu} << 6) | (byte(i + 2) & 0x3Fu);
