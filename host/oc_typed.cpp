@@ -22,7 +22,8 @@ std::string a_node(const lysc_node *schema) { return std::string("a ") + lys_nod
 // over into another (30 February into 1 March, 23:59:60 into the next day).
 // Its plugin is known by its id only.
 bool is_date_and_time(const lysc_type *type) {
-    return type->plugin != nullptr && std::string_view(type->plugin->id).find(" date-and-time,") != std::string_view::npos;
+    return type->plugin != nullptr &&
+           std::string_view(type->plugin->id).find(" date-and-time,") != std::string_view::npos;
 }
 
 // Whether each field of v, a date-and-time its pattern took

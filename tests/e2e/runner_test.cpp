@@ -554,7 +554,10 @@ TEST_P(RunnerFailingWalk, PrintsTheAddsMadeThenTheFailure) {
     const std::string file = s.file("in.json", c.request).string();
     for (const bool adds : {true, false}) {
         SCOPED_TRACE(adds ? "--adds" : "native tree");
-        const Outcome r = runner(s, adds ? std::vector<std::string>{"ov", "--adds", file} : std::vector<std::string>{"ov", file});
+        std::vector<std::string> args = {"ov", file};
+        if (adds)
+            args.insert(args.begin() + 1, "--adds");
+        const Outcome r = runner(s, args);
         EXPECT_EQ(r.exit_code, 1);
         const auto err = lines_of(r.err);
         ASSERT_EQ(err.size(), c.err.size()) << r.err;
@@ -600,7 +603,8 @@ const MappedCase kMapped[] = {
      {"ov", "--adds", "{FILE}"}, "\"value\": \"openconfig-rib-bgp:64501\""},
     {"OvIdentityLeafStillTakesItsModule",
      R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
-          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}}]}}})",
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST",
+           "ipv4-unicast": {"loc-rib": {"num-routes": null}}}]}}})",
      {"ov", "--adds", "{FILE}"}, "/loc-rib/num-routes/num-routes\""},
     {"NativeMemberTheModelLacks",
      NATIVE_ROUTE(R"("no-such-leaf": "1", "route-attr-list": {"med": "5", "Norvane-Velanos-ipv4-bgp-oc-oper:medd": "6",

@@ -423,7 +423,8 @@ TEST(Rfc7951Read, IdentitiesWhereTheSchemaHasThemOnly) {
                        Mode::data_tree, &schema);
     std::vector<std::string> nodes;
     dump(tree.top()[0], 0, nodes);
-    EXPECT_THAT(nodes, ElementsAreArray({"t ns=urn:ocbgp:module:m {7}", "  f ns=urn:ocbgp:module:m =openconfig-rib-bgp:64501",
+    EXPECT_THAT(nodes, ElementsAreArray({"t ns=urn:ocbgp:module:m {7}",
+                                         "  f ns=urn:ocbgp:module:m =openconfig-rib-bgp:64501",
                                          "  id ns=urn:ocbgp:module:m =IPV4_UNICAST vns=oc-types",
                                          "  ids ns=urn:ocbgp:module:m =X vns=oc",
                                          "  ids ns=urn:ocbgp:module:m =example-ext:Y",
