@@ -702,17 +702,21 @@ TEST_P(RunnerLongInput, GivesAShortLine) {
 INSTANTIATE_TEST_SUITE_P(Runner, RunnerLongInput, testing::ValuesIn(kLongInputs),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A trace line lost is a failure too, as a lost write of the output is.
+// A trace line lost is a failure too, as a lost write of the output is: no
+// document is printed, but the adds made are.
 TEST(Runner, ATraceWriteThatFailsIsAFailure) {
     ASSERT_TRUE(fs::exists("/dev/full")) << "the test writes to /dev/full, which this system lacks";
     const std::vector<std::vector<std::string>> command_lines = {
-        {"vo", "--trace"}, {"vo", "--trace", "--xml"}, {"ov", "--trace"}, {"ov", "--adds", "--trace"}};
+        {"vo", "--trace"}, {"vo", "--trace", "--xml"}, {"ov", "--trace"}, {"ov", "--trace", "--adds"}};
     for (const auto &args : command_lines) {
         SCOPED_TRACE(args.back());
         Scratch s;
         const Outcome r = runner(s, args, "", "", "/dev/full");
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_THAT(r.out, IsEmpty());
+        if (args.back() == "--adds")
+            EXPECT_EQ(r.out, runner(s, {"ov", "--adds"}).out);
+        else
+            EXPECT_THAT(r.out, IsEmpty());
         EXPECT_EQ(runner(s, {args.front()}, "", "", "/dev/full").exit_code, 0) << "nothing to lose without --trace";
     }
 }

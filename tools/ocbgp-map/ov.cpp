@@ -52,7 +52,10 @@ int run_ov(const Options &opt) {
             }
         };
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
-    if (const std::string failure = walk_failure(host, rc); !failure.empty()) {
+    std::string failure = walk_failure(host, rc);
+    if (failure.empty())
+        failure = trace_failure(host);
+    if (!failure.empty()) {
         // The adds made before the failure, then the failure.
         if (lost.empty())
             flush_output(out);
@@ -60,8 +63,6 @@ int run_ov(const Options &opt) {
     }
     if (!lost.empty())
         return fail(lost);
-    if (const std::string trace_lost = trace_failure(host); !trace_lost.empty())
-        return fail(trace_lost);
 
     return print_document(
         out,
