@@ -5,6 +5,7 @@
 #ifndef OCBGP_RFC7951_FUZZ_INPUT_H
 #define OCBGP_RFC7951_FUZZ_INPUT_H
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "native_json.h"
 #include "rfc7951.h"
 
 namespace ocbgp_fuzz::rfc7951 {
@@ -53,9 +55,11 @@ inline std::string check_tree(zel::JsonTree &tree) {
     return {};
 }
 
-inline std::string read_and_check(std::string_view text, zel::JsonTree::Mode mode) {
+inline std::string read_and_check(std::string_view text, zel::JsonTree::Mode mode, const zel::SchemaView *schema) {
     try {
-        zel::JsonTree tree(text, mode);
+        zel::JsonTree tree(text, mode, schema);
+        if (tree.unknown_members().size() != std::min(tree.unknown_member_count(), zel::JsonTree::kMaxNoted))
+            return "the members noted and their count disagree";
         return check_tree(tree);
     } catch (const zel::JsonError &) {
         return {}; // refused: what the reader owes a document it does not allow
@@ -64,18 +68,23 @@ inline std::string read_and_check(std::string_view text, zel::JsonTree::Mode mod
     }
 }
 
-// Every input is read as each kind of document.
+// Every input is read as each kind of document, and as a native tree
+// against the native schema.
 struct Mode {
     zel::JsonTree::Mode mode;
+    const zel::SchemaView *(*schema)();
     const char *name;
 };
-inline constexpr Mode kModes[] = {{zel::JsonTree::Mode::data_tree, "data tree"},
-                                  {zel::JsonTree::Mode::request, "request"}};
+inline const zel::SchemaView *no_schema() { return nullptr; }
+inline const zel::SchemaView *native() { return &zel::native_schema(); }
+inline constexpr Mode kModes[] = {{zel::JsonTree::Mode::data_tree, no_schema, "data tree"},
+                                  {zel::JsonTree::Mode::request, no_schema, "request"},
+                                  {zel::JsonTree::Mode::data_tree, native, "native tree"}};
 
 inline std::string run(const uint8_t *data, std::size_t size) {
     Broken broken;
     for (const Mode &m : kModes)
-        if (const std::string clause = read_and_check({reinterpret_cast<const char *>(data), size}, m.mode);
+        if (const std::string clause = read_and_check({reinterpret_cast<const char *>(data), size}, m.mode, m.schema());
             !clause.empty())
             broken.add(std::string(m.name) + ": " + clause);
     return broken.text();

@@ -36,9 +36,11 @@ class JsonEmitter : Emitter {
   public:
     using Emitter::Emitter;
 
+    // libyang prints no tree as "{}" and a tree of nodes it leaves out (empty
+    // containers) as an object of nothing, over two lines.
     void document() {
         if (tree_.top().empty())
-            return out_.put("{}\n");
+            return out_.put(tree_.no_nodes() ? "{}\n" : "{\n\n}\n");
         out_.put("{\n");
         siblings(tree_.top(), nullptr, 1);
         out_.put("\n}\n");

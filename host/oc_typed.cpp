@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include <libyang/plugins_types.h>
+
 #include "oc_typed.h"
 
 namespace zel {
@@ -15,15 +17,53 @@ bool is_term(const lysc_node *schema) { return (schema->nodetype & (LYS_LEAF | L
 
 std::string a_node(const lysc_node *schema) { return std::string("a ") + lys_nodetype2str(schema->nodetype); }
 
+// libyang reads a date-and-time into a time_t field by field and prints that
+// back: a month, day, hour, minute, second or offset beyond its range rolls
+// over into another (30 February into 1 March, 23:59:60 into the next day).
+// Its plugin is known by its id only.
+bool is_date_and_time(const lysc_type *type) {
+    return type->plugin != nullptr &&
+           std::string_view(type->plugin->id).find(" date-and-time,") != std::string_view::npos;
+}
+
+// Whether each field of v, a date-and-time its pattern took
+// ("YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)"), is in its range as written.
+bool date_and_time_exists(std::string_view v) {
+    const auto field = [v](std::size_t at, std::size_t digits) {
+        int n = 0;
+        for (std::size_t i = at; i < at + digits; i++) {
+            if (i >= v.size() || v[i] < '0' || v[i] > '9')
+                return -1;
+            n = 10 * n + (v[i] - '0');
+        }
+        return n;
+    };
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    if (v.ends_with('Z'))
+        return true;
+    const int offset_hour = field(v.size() - 5, 2), offset_minute = field(v.size() - 2, 2);
+    return v.size() >= 6 && offset_hour >= 0 && offset_hour <= 23 && offset_minute >= 0 && offset_minute <= 59;
+}
+
 } // namespace
 
+// libyang's messages echo the value and the path, whatever their length.
 std::string last_error(const ly_ctx *ctx) {
     const ly_err_item *e = ly_err_last(ctx);
     if (e == nullptr || e->msg == nullptr)
         return "libyang gave no reason";
-    std::string what = e->msg;
+    std::string what = elide_middle(e->msg, 2 * kEchoMax);
     if (e->path != nullptr)
-        what += std::string(" (") + e->path + ")";
+        what += " (" + elide_middle(e->path, 2 * kEchoMax) + ")";
     return what;
 }
 
@@ -44,7 +84,7 @@ std::string_view inherited_ns(const OutNode &n) {
 std::string key_predicate(std::string_view name, std::string_view value) {
     const char quote = value.find('\'') == std::string_view::npos ? '\'' : '"';
     std::string predicate = "[";
-    predicate.append(name).append("=").append(1, quote).append(value).append(1, quote).append("]");
+    predicate.append(name).append("=").append(1, quote).append(elide(value)).append(1, quote).append("]");
     return predicate;
 }
 
@@ -150,7 +190,7 @@ TypedNode TypedTree::child(const OutNode &c, const lysc_node *parent, std::strin
     if (schema == nullptr)
         fail(c, "the model has no node \"" + c.tag + "\" here");
     if (!is_term(schema) && c.has_value)
-        fail(c, a_node(schema) + " takes no value, got \"" + c.value + "\"");
+        fail(c, a_node(schema) + " takes no value, got \"" + elide(c.value) + "\"");
     if ((schema->nodetype & (LYS_CONTAINER | LYS_LIST | LYS_LEAF | LYS_LEAFLIST)) == 0)
         fail(c, "cannot hold " + a_node(schema));
     return {schema, &c};
@@ -161,9 +201,10 @@ void TypedTree::type_leaf(TypedNode &t) {
         fail(*t.node, "a leaf has no children");
     std::string built;
     const std::string_view text = json_value(*t.node, built);
-    const TypedValue *v = typed_value(t.schema, text, built.empty());
+    std::string why;
+    const TypedValue *v = typed_value(t.schema, text, built.empty(), why);
     if (v == nullptr)
-        fail(*t.node, "value \"" + std::string(text) + "\" rejected: " + last_error(ctx_));
+        fail(*t.node, "value \"" + elide(text) + "\" rejected: " + why);
     t.value = v->canonical;
     t.type = v->type;
 }
@@ -171,9 +212,10 @@ void TypedTree::type_leaf(TypedNode &t) {
 void TypedTree::type_key(TypedNode &t, const OutNode &entry) {
     std::string built;
     const std::string_view text = json_value(*t.node, built);
-    const TypedValue *v = typed_value(t.schema, text, built.empty());
+    std::string why;
+    const TypedValue *v = typed_value(t.schema, text, built.empty(), why);
     if (v == nullptr)
-        fail(entry, "key " + key_predicate(t.schema->name, text) + " rejected: " + last_error(ctx_));
+        fail(entry, "key " + key_predicate(t.schema->name, text) + " rejected: " + why);
     t.value = v->canonical;
     t.type = v->type;
 }
@@ -221,14 +263,22 @@ uint32_t TypedTree::position(const lysc_node *schema) {
     return positions_.at(schema);
 }
 
-const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std::string_view text, bool stable) {
+const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std::string_view text, bool stable,
+                                                    std::string &why) {
     if (const auto it = values_.find({schema, text}); it != values_.end())
         return &it->second;
     const lysc_type *type = nullptr;
     const char *canonical = nullptr;
     const LY_ERR rc = lyd_value_validate(ctx_, schema, text.data(), text.size(), nullptr, &type, &canonical);
-    if ((rc != LY_SUCCESS && rc != LY_EINCOMPLETE) || canonical == nullptr)
+    if ((rc != LY_SUCCESS && rc != LY_EINCOMPLETE) || canonical == nullptr) {
+        why = last_error(ctx_);
         return nullptr;
+    }
+    if (is_date_and_time(type) && !date_and_time_exists(text)) {
+        why = std::string("no such date and time (libyang would make it ") + canonical + ")";
+        lydict_remove(ctx_, canonical);
+        return nullptr;
+    }
     if (!stable)
         text = texts_.emplace_back(text);
     return &values_.emplace(NodeTextKey{schema, text}, TypedValue{canonical, type->basetype}).first->second;

@@ -17,6 +17,7 @@
 #include <libyang/libyang.h>
 
 #include "node_text_key.h"
+#include "rfc7951.h"
 #include "text_output.h"
 #include "zel_host.h"
 
@@ -45,6 +46,9 @@ class TypedTree {
     TypedTree &operator=(const TypedTree &) = delete;
 
     std::span<const TypedNode> top() const { return children_of(top_); }
+    // Whether the tree has no node at all, printed or not: libyang prints
+    // a data tree of nothing otherwise than one of nodes it leaves out.
+    bool no_nodes() const { return top_.node->children.empty(); }
     std::span<const TypedNode> children(const TypedNode &n) const { return children_of(n); }
     // The most entries any one list holds under one parent.
     std::size_t longest_list() const { return longest_list_; }
@@ -79,8 +83,9 @@ class TypedTree {
     void check_keys(std::span<const Kid> entries);
     // schema's place among its siblings, the order libyang keeps data in.
     uint32_t position(const lysc_node *schema);
-    // null when the type refuses text; stable: text outlives the tree.
-    const TypedValue *typed_value(const lysc_node *schema, std::string_view text, bool stable);
+    // null when the type refuses text, or would print it as other data,
+    // why saying which; stable: text outlives the tree.
+    const TypedValue *typed_value(const lysc_node *schema, std::string_view text, bool stable, std::string &why);
     // n's value as libyang reads it: an identity with its module's name,
     // built in `built`.
     std::string_view json_value(const OutNode &n, std::string &built) const;

@@ -24,6 +24,15 @@ namespace zel {
 // "urn:ocbgp:module:<name>", so that its data stay foreign.
 std::string module_namespace(std::string_view module);
 
+// How much of an input text a message echoes.
+constexpr std::size_t kEchoMax = 128;
+
+// s cut to at most max bytes on a UTF-8 boundary, "…" marking the cut: a
+// message echoing input stays short, however long the input.
+std::string elide(std::string_view s, std::size_t max = kEchoMax);
+// The same, the cut in the middle: both ends of a message are kept.
+std::string elide_middle(std::string_view s, std::size_t max);
+
 // A document RFC 7951 does not allow.  pointer() is the JSON pointer of the
 // offending member ("" for the document itself).
 class JsonError : public std::runtime_error {
@@ -36,16 +45,25 @@ class JsonError : public std::runtime_error {
 };
 
 // A schema a document is read against: a member the schema has as a
-// container or list (an inner node) must be an object or an array of them,
-// one it has as a leaf or leaf-list must not be.  Members the schema does not
-// have, those of other modules among them, are not checked, nor anything
-// below them.
+// container or list (an inner node) must be an object, a list also an array
+// of them; one it has as a leaf or leaf-list must not be one, and a leaf is
+// no array but [null].  A string is an identity only where the schema has a
+// leaf whose values may be identities.  Members the schema does not have,
+// those of other modules among them, are not checked, nor anything below
+// them.
 class SchemaView {
   public:
     struct Node {
         const void *node; // handed back as a parent
         const char *kind; // "container", "list", "leaf" or "leaf-list"
         bool inner;
+        bool identity = false; // a leaf or leaf-list whose values may be identities
+
+        // A list or leaf-list: an array of instances, or one.
+        bool multi() const {
+            const std::string_view k = kind;
+            return k == "list" || k == "leaf-list";
+        }
     };
 
     virtual ~SchemaView() = default;
@@ -68,14 +86,18 @@ class SchemaView {
 //   value too (a selection node), where a data tree refuses it;
 // - a string "module:NAME" whose module is one the mapping knows is an
 //   identity: value NAME, value_ns that module's URI, ZEL_NODE2_VALUE_NS;
+//   read against a schema, only where the schema's leaf may hold identities
+//   (elsewhere a string keeps all its text);
 // - "ietf-netconf:operation" in "@" (for the object it stands in) or in
 //   "@member" (for a leaf, or per member of a leaf-list when an array) sets
 //   operation and ZEL_NODE_HAS_OPERATION.  Other annotations are ignored.
 //
 // The document is read as it is parsed, without a JSON tree in between, so
 // the cost stays linear in its size.  Refused while reading: objects and
-// arrays nested deeper than kMaxDepth, and U+0000 in a string or member
-// name (no YANG value or name holds it; a C string would end there).
+// arrays nested deeper than kMaxDepth; in a string or member name, a
+// character no YANG string holds (C0 controls but tab, LF and CR, U+0000
+// among them, and the Unicode noncharacters); a member name that is no
+// "module:identifier" or "identifier" (but annotations, "@" and "@member").
 class JsonTree {
   public:
     // What the document holds: a data tree, or a request (a subtree filter:
@@ -99,6 +121,13 @@ class JsonTree {
     // The document's top-level nodes, in document order.
     std::span<zel_map_node> top() { return {top_->data(), top_->size()}; }
 
+    // Read against a schema: the JSON pointers of the first kMaxNoted
+    // members, in their parent's namespace below a node the schema has, that
+    // the schema does not have, and how many there are in all.
+    static constexpr std::size_t kMaxNoted = 16;
+    std::span<const std::string> unknown_members() const { return unknown_; }
+    std::size_t unknown_member_count() const { return unknown_count_; }
+
   private:
     friend class JsonReader;
     // A NUL-terminated copy of s that lives as long as the tree.
@@ -109,6 +138,8 @@ class JsonTree {
     char *text_free_ = nullptr;
     std::size_t text_left_ = 0;
     std::vector<zel_map_node> *top_ = nullptr;
+    std::vector<std::string> unknown_;
+    std::size_t unknown_count_ = 0;
 };
 
 // The published OpenConfig model loaded into libyang, to type, validate and

@@ -142,6 +142,35 @@ class TreeBuilder {
     const ly_ctx *ctx_;
 };
 
+// Whether a value of type t may be an identity: an identityref, or a union
+// or leafref that may resolve to one.
+bool may_hold_identity(const lysc_type *t) {
+    switch (t->basetype) {
+    case LY_TYPE_IDENT:
+        return true;
+    case LY_TYPE_LEAFREF:
+        return may_hold_identity(reinterpret_cast<const lysc_type_leafref *>(t)->realtype);
+    case LY_TYPE_UNION: {
+        const auto *u = reinterpret_cast<const lysc_type_union *>(t);
+        LY_ARRAY_COUNT_TYPE i;
+        LY_ARRAY_FOR(u->types, i)
+        if (may_hold_identity(u->types[i]))
+            return true;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool may_hold_identity(const lysc_node *s) {
+    if (s->nodetype == LYS_LEAF)
+        return may_hold_identity(reinterpret_cast<const lysc_node_leaf *>(s)->type);
+    if (s->nodetype == LYS_LEAFLIST)
+        return may_hold_identity(reinterpret_cast<const lysc_node_leaflist *>(s)->type);
+    return false;
+}
+
 class OcSchema : public SchemaView {
   public:
     explicit OcSchema(const ly_ctx *ctx) : ctx_(ctx) {}
@@ -152,7 +181,8 @@ class OcSchema : public SchemaView {
                                           : nullptr;
         if (s == nullptr || (s->nodetype & (LYS_CONTAINER | LYS_LIST | LYS_LEAF | LYS_LEAFLIST)) == 0)
             return std::nullopt;
-        return Node{s, lys_nodetype2str(s->nodetype), (s->nodetype & (LYS_CONTAINER | LYS_LIST)) != 0};
+        return Node{s, lys_nodetype2str(s->nodetype), (s->nodetype & (LYS_CONTAINER | LYS_LIST)) != 0,
+                    may_hold_identity(s)};
     }
 
   private:
@@ -167,16 +197,24 @@ std::string OcModel::default_dir() {
 }
 
 OcModel::OcModel(const std::string &dir) {
-    // Errors are read back from the context and thrown, never printed.
-    ly_log_options(LY_LOSTORE_LAST);
-    if (ly_ctx_new(dir.c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &ctx_) != LY_SUCCESS)
+    // Errors are read back from the context and thrown, never printed.  All
+    // of them while loading: the first names the module that is missing, the
+    // last only the one that imports it.
+    ly_log_options(LY_LOSTORE);
+    if (ly_ctx_new(dir.c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &ctx_) != LY_SUCCESS) {
+        ly_log_options(LY_LOSTORE_LAST);
         throw std::runtime_error("cannot use the model directory " + dir);
+    }
     for (const char *name : kModelModules)
         if (ly_ctx_load_module(ctx_, name, nullptr, nullptr) == nullptr) {
-            const std::string why = last_error(ctx_);
+            const ly_err_item *first = ly_err_first(ctx_);
+            const std::string why = first != nullptr && first->msg != nullptr ? first->msg : last_error(ctx_);
             ly_ctx_destroy(ctx_);
+            ly_log_options(LY_LOSTORE_LAST);
             throw std::runtime_error(std::string("cannot load ") + name + " from " + dir + ": " + why);
         }
+    ly_err_clean(ctx_, nullptr);
+    ly_log_options(LY_LOSTORE_LAST);
     schema_ = std::make_unique<OcSchema>(ctx_);
 }
 

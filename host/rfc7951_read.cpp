@@ -3,6 +3,7 @@
 // one scratch stack and copied to their own array when it closes, and a JSON
 // pointer is built only for an error.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -53,10 +54,13 @@ constexpr EditOperation kEditOperations[] = {
 constexpr std::string_view kOperationAnnotation = "ietf-netconf:operation";
 constexpr std::size_t kTextBlock = 1 << 16;
 constexpr std::size_t kNone = SIZE_MAX;
+constexpr char32_t kNoChar = 0xFFFFFFFF;
 
+// A pointer names members by what they begin with: a pointer of long names
+// would be as long as they are.
 std::string pointer_token(std::string_view name) {
     std::string out = "/";
-    for (char c : name) {
+    for (char c : elide(name)) {
         if (c == '~')
             out += "~0";
         else if (c == '/')
@@ -72,17 +76,66 @@ struct QualifiedName {
     std::string_view name;
 };
 
-// "module:name" or "name"; nothing else is a member name.  The pointer is
-// built only when it is not one.
+// A YANG identifier, as module names and node names are: a letter or "_",
+// then letters, digits, "_", "-" and ".".
+bool is_identifier(std::string_view s) {
+    const auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    return !s.empty() && alpha(s[0]) && std::ranges::all_of(s.substr(1), [&alpha](char c) {
+        return alpha(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    });
+}
+
+// "module:name" or "name", each an identifier; nothing else is a member
+// name.  The pointer is built only when it is not one.
 template <class Pointer> QualifiedName split_name(std::string_view member, const Pointer &pointer) {
     const auto colon = member.find(':');
     QualifiedName q{{}, member};
     if (colon != std::string_view::npos)
         q = {member.substr(0, colon), member.substr(colon + 1)};
-    if (q.name.empty() || q.name.find(':') != std::string_view::npos ||
-        (colon != std::string_view::npos && q.module.empty()))
-        throw JsonError(pointer(), "malformed member name \"" + std::string(member) + "\"");
+    if (!is_identifier(q.name) || (colon != std::string_view::npos && !is_identifier(q.module)))
+        throw JsonError(pointer(), "malformed member name \"" + elide(member) + "\"");
     return q;
+}
+
+// The first character of s, valid UTF-8, that no YANG string holds: a C0
+// control but tab, LF and CR, or a noncharacter (U+FDD0 to U+FDEF, and the
+// last two code points of every plane).  None: U+FFFFFFFF.
+constexpr auto kSuspectBytes = [] {
+    std::array<bool, 256> suspect{};
+    for (unsigned c = 0; c < 0x20; c++)
+        suspect[c] = c != '\t' && c != '\n' && c != '\r';
+    for (unsigned c = 0xEF; c < 0x100; c++)
+        suspect[c] = true; // leads of U+F000 and beyond
+    return suspect;
+}();
+
+char32_t unheld_char(std::string_view s) {
+    const auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    for (std::size_t i = 0; i < s.size(); i++) {
+        // Eight printable ASCII bytes at a time: no byte below 0x20, none
+        // with its high bit set.
+        constexpr uint64_t kSpaces = 0x2020202020202020, kHighBits = 0x8080808080808080;
+        for (uint64_t word; i + 8 <= s.size(); i += 8) {
+            std::memcpy(&word, s.data() + i, 8);
+            if (((word - kSpaces) | word) & kHighBits)
+                break;
+        }
+        if (i == s.size())
+            break;
+        const unsigned char c = byte(i);
+        if (!kSuspectBytes[c])
+            continue;
+        if (c < 0x20)
+            return c;
+        if (c == 0xEF) { // U+F000 to U+FFFF
+            const char32_t cp = (char32_t{0xF} << 12) | (char32_t{byte(i + 1) & 0x3Fu} << 6) | (byte(i + 2) & 0x3Fu);
+            if ((cp >= 0xFDD0 && cp <= 0xFDEF) || cp >= 0xFFFE)
+                return cp;
+        } else if (c >= 0xF0 && (byte(i + 1) & 0x0F) == 0x0F && byte(i + 2) == 0xBF && byte(i + 3) >= 0xBE) {
+            return (char32_t{c & 0x07u} << 18) | (char32_t{byte(i + 1) & 0x3Fu} << 12) | 0xFC0 | (byte(i + 3) & 0x3Fu);
+        }
+    }
+    return kNoChar;
 }
 
 // What the value of a member is, once read.
@@ -92,10 +145,12 @@ bool is_inner(Shape s) { return s == Shape::object || s == Shape::entries; }
 
 enum class Scalar : uint8_t { null, string, other };
 
+// nlohmann's message echoes the token it stopped in, whatever its length.
 [[noreturn]] void malformed(const nlohmann::detail::exception &e) {
     const std::string what = e.what();
     const auto tail = what.find("] ");
-    throw JsonError("", "malformed JSON: " + (tail == std::string::npos ? what : what.substr(tail + 2)));
+    throw JsonError("", "malformed JSON: " +
+                            elide_middle(tail == std::string::npos ? what : what.substr(tail + 2), 4 * kEchoMax));
 }
 
 } // namespace
@@ -104,6 +159,25 @@ std::string module_namespace(std::string_view module) {
     if (const KnownModule *k = known_module(module))
         return std::string(k->ns);
     return "urn:ocbgp:module:" + std::string(module);
+}
+
+std::string elide(std::string_view s, std::size_t max) {
+    if (s.size() <= max)
+        return std::string(s);
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        cut--;
+    return std::string(s.substr(0, cut)) + "\u2026";
+}
+
+std::string elide_middle(std::string_view s, std::size_t max) {
+    if (s.size() <= max)
+        return std::string(s);
+    std::size_t tail = s.size() - max / 2;
+    while (tail < s.size() && (static_cast<unsigned char>(s[tail]) & 0xC0) == 0x80)
+        tail++;
+    const std::string head = elide(s, max / 2);
+    return head + std::string(s.substr(tail));
 }
 
 JsonError::JsonError(std::string pointer, const std::string &what)
@@ -139,7 +213,7 @@ class JsonReader {
         return capturing() ? capture(v) : scalar(Scalar::other, written);
     }
     bool string(std::string &s) {
-        refuse_nul(s, steps_.size(), "a string");
+        refuse_unheld(s, steps_.size(), "a string");
         return capturing() ? capture(std::move(s)) : scalar(Scalar::string, s);
     }
     bool binary(Json::binary_t &) { return true; } // JSON text has none
@@ -154,6 +228,7 @@ class JsonReader {
             return true;
         }
         check_shape(true);
+        refuse_array_of_one();
         value_starts(Shape::entries);
         Object &parent = objects_.back();
         const std::size_t self = scratch_.size();
@@ -168,7 +243,7 @@ class JsonReader {
     }
 
     bool key(std::string &s) {
-        refuse_nul(s, steps_.size() - 1, "a member name");
+        refuse_unheld(s, steps_.size() - 1, "a member name");
         steps_.back().key = s;
         if (capturing())
             return capture_key(s);
@@ -187,8 +262,11 @@ class JsonReader {
         o.tag = intern(q.name);
         o.member_ns = q.module.empty() ? o.ns : namespace_of(q.module);
         o.member_schema.reset();
-        if (schema_ != nullptr && o.schema)
+        if (schema_ != nullptr && o.schema) {
             o.member_schema = schema_->child(o.schema->node, o.member_ns, o.tag);
+            if (!o.member_schema && o.self != kNone && o.member_ns == o.ns)
+                note_unknown();
+        }
         o.current = members_.size();
         members_.push_back({name, scratch_.size(), 0, Shape::leaf});
         return true;
@@ -319,10 +397,30 @@ class JsonReader {
     }
     std::string pointer() const { return pointer(steps_.size()); }
 
-    // s, `what` read below the first `at` steps, cannot end a C string early.
-    void refuse_nul(const std::string &s, std::size_t at, const char *what) const {
-        if (s.find('\0') != std::string::npos)
-            throw JsonError(pointer(at), std::string(what) + " holds U+0000, which no YANG value or name can");
+    // s, `what` read below the first `at` steps, holds only what a YANG
+    // string can (U+0000 would end a C string early, too).
+    void refuse_unheld(const std::string &s, std::size_t at, const char *what) const {
+        const char32_t c = unheld_char(s);
+        if (c == kNoChar)
+            return;
+        char code[16];
+        snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        throw JsonError(pointer(at), std::string(what) + " holds " + code + ", which no YANG value or name can");
+    }
+
+    // The current member, in its parent's namespace below a node the schema
+    // has, is none of the schema's.
+    void note_unknown() {
+        if (tree_.unknown_count_++ < JsonTree::kMaxNoted)
+            tree_.unknown_.push_back(pointer());
+    }
+
+    // The element read now, of an array, stands for a container or leaf:
+    // those are one instance, never an array.  [null] is an empty leaf.
+    void refuse_array_of_one() const {
+        const std::optional<SchemaView::Node> &s = objects_.back().member_schema;
+        if (s && !s->multi() && !steps_.back().object)
+            throw JsonError(pointer(steps_.size() - 1), std::string("an array where the model has a ") + s->kind);
     }
 
     const char *lone_null() const {
@@ -379,6 +477,7 @@ class JsonReader {
         if (kind == Scalar::null && (element || mode_ != JsonTree::Mode::request))
             throw JsonError(pointer(), lone_null());
         check_shape(false);
+        refuse_array_of_one();
         value_starts(Shape::values);
         leaf(scratch_.emplace_back(record(o)), kind, text);
         element_done();
@@ -406,8 +505,11 @@ class JsonReader {
             return; // a selection node carries no value
         n.node_flags |= ZEL_NODE_HAS_VALUE;
         const auto colon = text.find(':');
-        const KnownModule *k =
-            kind != Scalar::string || colon == std::string_view::npos ? nullptr : known_module(text.substr(0, colon));
+        const std::optional<SchemaView::Node> &s = objects_.back().member_schema;
+        const bool may_be_identity = schema_ == nullptr || (s && s->identity);
+        const KnownModule *k = kind != Scalar::string || colon == std::string_view::npos || !may_be_identity
+                                   ? nullptr
+                                   : known_module(text.substr(0, colon));
         if (k == nullptr) {
             n.value = tree_.keep(text);
             return;
@@ -498,7 +600,7 @@ class JsonReader {
             if (c.name == target)
                 m = &c;
         if (m == nullptr)
-            throw JsonError(pointer, "annotates no member \"" + std::string(target) + "\"");
+            throw JsonError(pointer, "annotates no member \"" + elide(target) + "\"");
         if (is_inner(m->shape))
             throw JsonError(pointer, "a container or list entry is annotated by the \"@\" inside it");
         if (m->shape != Shape::values)
@@ -524,7 +626,7 @@ class JsonReader {
                 if (value.is_string() && e.name == value.get_ref<const std::string &>())
                     op = &e;
             if (op == nullptr)
-                throw JsonError(at, "no edit operation: " + value.dump());
+                throw JsonError(at, "no edit operation: " + elide(value.dump()));
             n.operation = op->op;
             n.node_flags |= ZEL_NODE_HAS_OPERATION;
         }

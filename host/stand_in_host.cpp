@@ -1,4 +1,5 @@
 // zel::Host: the stand-in framework's state and the behaviour of each call.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -482,7 +483,7 @@ void Host::log(uint64_t handle, const uint32_t *word, const std::string &text) {
     const bool own = handle == ctx_.err_log || handle == ctx_.trc_log;
     logs_.push_back({handle == ctx_.err_log, text, word, own});
     if (logs_to_stderr)
-        fprintf(stderr, "%s\n", text.c_str());
+        echo(text);
 }
 
 void Host::bktrace(uint64_t flags, const std::string &line) {
@@ -492,7 +493,13 @@ void Host::bktrace(uint64_t flags, const std::string &line) {
 void Host::bktrace(uint64_t trace_buf, uint64_t flags, const std::string &line) {
     trace_.push_back({flags, line, trace_buf == ctx_.trace_buf});
     if (logs_to_stderr)
-        fprintf(stderr, "%s\n", line.c_str());
+        echo(line);
+}
+
+void Host::echo(const std::string &line) {
+    errno = 0;
+    if (fprintf(stderr, "%s\n", line.c_str()) < 0 && echo_error_ == 0)
+        echo_error_ = errno != 0 ? errno : EIO;
 }
 
 int Host::getaddrinfo(const char *node, const char *service, const struct addrinfo *hints,

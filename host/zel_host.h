@@ -156,6 +156,8 @@ class Host {
     // Off: no calls() lines are built and no adds() kept; sinks still fill.
     bool recording = true;
     bool logs_to_stderr = false;      // echo log and trace lines on stderr
+    // The errno of the first echo on stderr that failed; 0: none failed.
+    int echo_error() const { return echo_error_; }
     const std::vector<std::string> &calls() const { return calls_; }
     const std::vector<AddCall> &adds() const { return adds_; }
     const std::vector<LogLine> &logs() const { return logs_; }
@@ -226,6 +228,8 @@ class Host {
     void log(uint64_t handle, const uint32_t *word, const std::string &text);
     void bktrace(uint64_t flags, const std::string &line);
     void bktrace(uint64_t trace_buf, uint64_t flags, const std::string &line);
+    // A log or trace line on stderr; the first failure is kept.
+    void echo(const std::string &line);
     // The answers of is_add and is_delete that follow the node's own edit
     // operation; also used when no Host is current.
     static int requests_add(const zel_map_node *node);
@@ -278,6 +282,7 @@ class Host {
     std::map<const zel_map_node *, OutNode *> detached_; // adds below input nodes
     std::deque<std::string> strdups_;
     uint32_t trace_index_ = 0;
+    int echo_error_ = 0;
     int add_count_ = 0; // since the last clear_records(), for add_results
     int update_list_calls_ = 0;
     int frees_ = 0;

@@ -78,23 +78,24 @@ struct Outcome {
 };
 
 // Runs a command line with the given environment prefix ("" or "VAR=x "),
-// its stdout to stdout_to (default: a file read back into out).
+// its stdout to stdout_to and its stderr to stderr_to (default: files read
+// back into out and err).
 Outcome run(const Scratch &s, const std::string &env, const std::vector<std::string> &argv,
-            const std::string &stdout_to = "") {
+            const std::string &stdout_to = "", const std::string &stderr_to = "") {
     std::string cmd = env;
     for (const auto &a : argv)
         cmd += quoted(a) + " ";
     const fs::path out = s.dir() / "out";
     cmd.append(">").append(quoted(stdout_to.empty() ? out.string() : stdout_to));
-    cmd.append(" 2>").append(quoted((s.dir() / "err").string())).append(" </dev/null");
+    cmd.append(" 2>").append(quoted(stderr_to.empty() ? (s.dir() / "err").string() : stderr_to)).append(" </dev/null");
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(s.dir() / "err")};
 }
 
 Outcome runner(const Scratch &s, std::vector<std::string> args, const std::string &env = "",
-               const std::string &stdout_to = "") {
+               const std::string &stdout_to = "", const std::string &stderr_to = "") {
     args.insert(args.begin(), OCBGP_MAP_EXE);
-    return run(s, env, args, stdout_to);
+    return run(s, env, args, stdout_to, stderr_to);
 }
 
 TEST(Runner, PrintsTheSampleByDefault) {
@@ -289,8 +290,18 @@ struct FailureCase {
     std::vector<std::string> args; // after the program name; "{FILE}" stands for the input file
     const char *env;
     int exit_code;
-    const char *line; // the one stderr line starts with it; "{FILE}" as above
+    const char *line;            // the one stderr line starts with it; "{FILE}" as above
+    const char *usage = nullptr; // a wrong command line: the usage line that follows it starts so
 };
+
+// A native tree of one IPv4 Loc-RIB route, its members after the prefix
+// given, and the pointer of that route.
+#define NATIVE_ROUTE(members)                                                                                        \
+    R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {"loc-rib": {)"   \
+    R"("routes": {"route": [{"route": "10.0.0.0/8", )" members "}]}}}}}}}"
+#define NATIVE_ROUTE_POINTER                                                                                         \
+    "/Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/routes/route/0"
+#define OC_ROUTE_PATH "/bgp-rib/afi-safis/afi-safi[1]/ipv4-unicast/loc-rib/routes/route[1]"
 
 const FailureCase kFailures[] = {
     {"MissingFile", nullptr, {"vo", "/nonexistent/rib.json"}, "", 1,
@@ -350,23 +361,41 @@ const FailureCase kFailures[] = {
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
-    {"NoCommand", nullptr, {}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
-    {"UnknownCommand", nullptr, {"vx"}, "", 2, "usage: " VO_USAGE " | ocbgp-map ov "},
-    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "usage: " VO_USAGE},
-    {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2, "usage: ocbgp-map vo "},
-    {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "usage: "},
+    // A wrong command line: what is wrong, then the usage line.
+    {"NoCommand", nullptr, {}, "", 2, "ocbgp-map: no command given", "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownCommand", nullptr, {"vx"}, "", 2, "ocbgp-map: unknown command \"vx\"",
+     "usage: " VO_USAGE " | ocbgp-map ov "},
+    {"UnknownOption", nullptr, {"vo", "--json"}, "", 2, "ocbgp-map: unknown option \"--json\"", "usage: " VO_USAGE},
+    {"OptionOfTheOtherDirection", nullptr, {"vo", "--adds"}, "", 2,
+     "ocbgp-map: \"--adds\" is an option of ov, not of vo", "usage: ocbgp-map vo "},
+    {"TwoFiles", nullptr, {"vo", "a.json", "b.json"}, "", 2, "ocbgp-map: extra argument \"b.json\": one FILE at most",
+     "usage: ocbgp-map vo "},
+    {"ValidateAndNoValidate", nullptr, {"vo", "--validate", "--no-validate"}, "", 2,
+     "ocbgp-map: --validate and --no-validate exclude each other", "usage: ocbgp-map vo "},
+    {"NoValidateAndValidate", nullptr, {"vo", "--no-validate", "a.json", "--validate"}, "", 2,
+     "ocbgp-map: --validate and --no-validate exclude each other", "usage: ocbgp-map vo "},
     // ov: the command line
     {"OvOptionOfTheOtherDirection", nullptr, {"ov", "--xml"}, "", 2,
-     "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
-    {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindEmpty", nullptr, {"ov", "--kind", ""}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindNegative", nullptr, {"ov", "--kind", "-1"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindSigned", nullptr, {"ov", "--kind", "+1"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindHex", nullptr, {"ov", "--kind", "0x10"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindTrailing", nullptr, {"ov", "--kind", "10 "}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2, "usage: ocbgp-map ov "},
-    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "usage: ocbgp-map ov "},
+     "ocbgp-map: \"--xml\" is an option of vo, not of ov", "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
+    {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "ocbgp-map: extra argument \"b.json\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "ocbgp-map: --kind takes a value", "usage: ocbgp-map ov "},
+    {"OvKindEmpty", nullptr, {"ov", "--kind", ""}, "", 2,
+     "ocbgp-map: bad --kind value \"\": a request kind is an unsigned 32-bit decimal number", "usage: ocbgp-map ov "},
+    {"OvKindNegative", nullptr, {"ov", "--kind", "-1"}, "", 2, "ocbgp-map: bad --kind value \"-1\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindSigned", nullptr, {"ov", "--kind", "+1"}, "", 2, "ocbgp-map: bad --kind value \"+1\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindHex", nullptr, {"ov", "--kind", "0x10"}, "", 2, "ocbgp-map: bad --kind value \"0x10\"",
+     "usage: ocbgp-map ov "},
+    {"OvKindTrailing", nullptr, {"ov", "--kind", "10 "}, "", 2, "ocbgp-map: bad --kind value \"10 \"",
+     "usage: ocbgp-map ov "},
+    {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2,
+     "ocbgp-map: bad --kind value \"4294967296\"", "usage: ocbgp-map ov "},
+    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "ocbgp-map: unknown option \"--kind=1\"",
+     "usage: ocbgp-map ov "},
+    {"OvUnknownOptionQuoted", nullptr, {"ov", "--\"x\n"}, "", 2, "ocbgp-map: unknown option \"--\\\"x\\n\"",
+     "usage: ocbgp-map ov "},
     // ov: the walk
     {"OvKindOneRefusesAfiSafis", nullptr, {"ov", "--kind", "1"}, "", 1,
      "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"afi-safis\")"},
@@ -405,6 +434,63 @@ const FailureCase kFailures[] = {
      1, "ocbgp-map: {FILE}: not one OpenConfig request"},
     {"OvTopOfAnotherModule", R"({"example-ext:bgp-rib": {}})", {"ov", "{FILE}"}, "", 1,
      "ocbgp-map: {FILE}: not one OpenConfig request"},
+    // Characters no YANG string holds, in values and member names.
+    {"ControlInAValue", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "64501\u001b[0m"})"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER
+     "/route-attr-list/as-path: a string holds U+001B, which no YANG value or name can"},
+    {"NoncharacterInAValue", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "64501\uffff"})"), {"vo", "{FILE}"},
+     "", 1, "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/as-path: a string holds U+FFFF"},
+    {"XmlNeverGetsAControl", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "\u0001"})"),
+     {"vo", "--xml", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/as-path: a string holds U+0001"},
+    {"OvNoncharacterInAMemberName", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis\ufdd0": {}}})", {"ov", "{FILE}"},
+     "", 1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib: a member name holds U+FDD0"},
+    {"OvControlInAValue",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": "a\u0008"}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/afi-safi-name: a string holds U+0008"},
+    // A container or leaf written as an array, of one instance or more.
+    {"ContainerGivenAnArrayOfOne", NATIVE_ROUTE(R"("route-attr-list": [{"med": "1"}])"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list: an array where the model has a container"},
+    {"ContainerGivenAnArrayOfTwo", NATIVE_ROUTE(R"("route-attr-list": [{"med": "1"}, {"as-path": "2"}])"),
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list: an array where the model has a container"},
+    {"LeafGivenAnArrayOfOne", NATIVE_ROUTE(R"("route-attr-list": {"med": ["1"]})"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/med: an array where the model has a leaf"},
+    {"LeafGivenAnArrayOfTwo", NATIVE_ROUTE(R"("route-attr-list": {"med": ["1", "2"]})"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/med: an array where the model has a leaf"},
+    {"TopGivenAnArray", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": [{}]})", {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp: an array where the model has a container"},
+    {"TopGivenAnArrayOfTwo", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": [{}, {"bgp-rib": {}}]})",
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp: an array where the model has a container"},
+    {"OvTopGivenAnArray", R"({"openconfig-rib-bgp:bgp-rib": [{}]})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib: an array where the model has a container"},
+    {"OvContainerGivenAnArray", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": [{}, {}]}})", {"ov", "{FILE}"}, "",
+     1, "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis: an array where the model has a container"},
+    {"OvLeafGivenAnArray",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": ["a", "b"]}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/afi-safi-name: an array where the model "
+     "has a leaf"},
+    // Dates libyang would roll over into other dates.
+    {"DateThatDoesNotExist", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "2016-02-30T10:00:00Z"})"),
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: the OpenConfig tree does not fit the model: " OC_ROUTE_PATH
+     "/last-modified-date: value \"2016-02-30T10:00:00Z\" rejected: no such date and time (libyang would make it "
+     "2016-03-01T10:00:00"},
+    {"ThirteenthMonthInXml", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "2016-13-01T00:00:00Z"})"),
+     {"vo", "--xml", "--no-validate", "{FILE}"}, "", 1,
+     "ocbgp-map: the OpenConfig tree does not fit the model: " OC_ROUTE_PATH
+     "/last-modified-date: value \"2016-13-01T00:00:00Z\" rejected: no such date and time"},
+    // Member names RFC 7951 does not have.
+    {"MemberNameWithASlash", NATIVE_ROUTE(R"("route-attr-list/med": "1")"), {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list~1med: malformed member name \"route-attr-list/med\""},
+    {"OvMemberNameWithAPredicate", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi[1]": {}}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi[1]: malformed member name \"afi-safi[1]\""},
+    {"OvModuleNameMalformed", R"({"openconfig-rib-bgp:bgp-rib": {"example ext:x": {}}})", {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/example ext:x: malformed member name"},
 };
 
 std::string with_file(std::string s, const std::string &file) {
@@ -426,11 +512,237 @@ TEST_P(RunnerFailure, OneClearLine) {
     EXPECT_EQ(r.exit_code, c.exit_code);
     EXPECT_THAT(r.out, IsEmpty());
     const auto lines = lines_of(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
+    ASSERT_EQ(lines.size(), c.usage != nullptr ? 2u : 1u) << r.err;
     EXPECT_THAT(lines[0], StartsWith(with_file(c.line, file)));
+    if (c.usage != nullptr) {
+        EXPECT_THAT(lines[1], StartsWith(c.usage));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, RunnerFailure, testing::ValuesIn(kFailures),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A request whose walk fails after it made adds: --adds prints them as they
+// were made, then the failure; without --adds nothing is printed.
+struct FailingWalkCase {
+    const char *name;
+    const char *request;
+    std::vector<std::string> err; // the stderr lines, each starting so
+};
+
+const FailingWalkCase kFailingWalks[] = {
+    {"ForeignNodeToCreate",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
+          {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST",
+           "example-ext:x": {"@": {"ietf-netconf:operation": "create"}}}]}}})",
+     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"x\")"}},
+    {"NodeTheModelLacks",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
+          {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "no-such-node": {}}]}}})",
+     {"ocbgp-map: warning: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1/no-such-node: no such node in "
+      "openconfig-rib-bgp; ignored",
+      "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
+};
+
+class RunnerFailingWalk : public testing::TestWithParam<FailingWalkCase> {};
+
+TEST_P(RunnerFailingWalk, PrintsTheAddsMadeThenTheFailure) {
+    const FailingWalkCase &c = GetParam();
+    Scratch s;
+    const std::string file = s.file("in.json", c.request).string();
+    for (const bool adds : {true, false}) {
+        SCOPED_TRACE(adds ? "--adds" : "native tree");
+        std::vector<std::string> args = {"ov", file};
+        if (adds)
+            args.insert(args.begin() + 1, "--adds");
+        const Outcome r = runner(s, args);
+        EXPECT_EQ(r.exit_code, 1);
+        const auto err = lines_of(r.err);
+        ASSERT_EQ(err.size(), c.err.size()) << r.err;
+        for (std::size_t i = 0; i < err.size(); i++)
+            EXPECT_THAT(err[i], StartsWith(with_file(c.err[i], file)));
+        if (!adds) {
+            EXPECT_THAT(r.out, IsEmpty());
+            continue;
+        }
+        const auto out = lines_of(r.out);
+        ASSERT_FALSE(out.empty());
+        for (const std::string &line : out)
+            EXPECT_EQ(Json::parse(line)["rc"], 0) << line;
+        EXPECT_EQ(Json::parse(out.front())["path"], std::string(kLocRib) + "/num-routes/num-routes");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerFailingWalk, testing::ValuesIn(kFailingWalks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Input the runner maps, as it is: a string leaf keeps all of its text, a
+// member its model lacks is warned of and ignored, a tree of nothing mapped
+// prints as libyang prints it.
+struct MappedCase {
+    const char *name;
+    const char *input;
+    std::vector<std::string> args; // "{FILE}" stands for the input file
+    const char *out;               // stdout holds it; exactly, when `whole`
+    bool whole = false;
+    std::vector<std::string> warnings = {}; // the stderr lines, exactly
+};
+
+const MappedCase kMapped[] = {
+    {"StringLeafKeepsAModulePrefix", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "openconfig-rib-bgp:64501"})"),
+     {"vo", "{FILE}"}, "\"as-path\": \"openconfig-rib-bgp:64501\""},
+    {"StringLeafKeepsAModulePrefixInXml",
+     NATIVE_ROUTE(R"("route-attr-list": {"as-path": "openconfig-bgp-types:IPV4_UNICAST"})"),
+     {"vo", "--xml", "{FILE}"}, "<as-path>openconfig-bgp-types:IPV4_UNICAST</as-path>"},
+    {"OvStringLeafKeepsAModulePrefix",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"routes": {"route": [
+           {"prefix": "10.0.0.0/8", "attributes": {"as-path": "openconfig-rib-bgp:64501"}}]}}}}]}}})",
+     {"ov", "--adds", "{FILE}"}, "\"value\": \"openconfig-rib-bgp:64501\""},
+    {"OvIdentityLeafStillTakesItsModule",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST",
+           "ipv4-unicast": {"loc-rib": {"num-routes": null}}}]}}})",
+     {"ov", "--adds", "{FILE}"}, "/loc-rib/num-routes/num-routes\""},
+    {"NativeMemberTheModelLacks",
+     NATIVE_ROUTE(R"("no-such-leaf": "1", "route-attr-list": {"med": "5", "Norvane-Velanos-ipv4-bgp-oc-oper:medd": "6",
+                     "example-ext:x": {"y": 1}}, "no-such-container": {"deeper": 1})"),
+     {"vo", "{FILE}"}, "\"med\": 5", false,
+     {"ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/no-such-leaf: no such node in "
+      "Norvane-Velanos-ipv4-bgp-oc-oper; ignored",
+      "ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/route-attr-list/Norvane-Velanos-ipv4-bgp-oc-oper:medd: no "
+      "such node in Norvane-Velanos-ipv4-bgp-oc-oper; ignored",
+      "ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/no-such-container: no such node in "
+      "Norvane-Velanos-ipv4-bgp-oc-oper; ignored"}},
+    {"NothingMapped", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"vo", "{FILE}"}, "{}\n", true},
+    {"NothingMappedInXml", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"vo", "--xml", "{FILE}"}, "", true},
+    {"OnlyForeignChildren", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"example-ext:x": {"y": 1}}})",
+     {"vo", "{FILE}"}, "{}\n", true},
+    // The walk adds the top container, which libyang does not print, empty.
+    {"OnlyEmptyContainers",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {}}}})", {"vo", "{FILE}"},
+     "{\n\n}\n", true},
+    {"OnlyEmptyContainersInXml",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {}}}})",
+     {"vo", "--xml", "{FILE}"}, "", true},
+};
+
+class RunnerMaps : public testing::TestWithParam<MappedCase> {};
+
+TEST_P(RunnerMaps, TheInputAsItIs) {
+    const MappedCase &c = GetParam();
+    Scratch s;
+    const std::string file = s.file("in.json", c.input).string();
+    std::vector<std::string> args;
+    for (const auto &a : c.args)
+        args.push_back(with_file(a, file));
+    const Outcome r = runner(s, args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    if (c.whole)
+        EXPECT_EQ(r.out, c.out);
+    else
+        EXPECT_THAT(r.out, testing::HasSubstr(c.out));
+    std::vector<std::string> warnings;
+    for (const auto &w : c.warnings)
+        warnings.push_back(with_file(w, file));
+    EXPECT_EQ(lines_of(r.err), warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerMaps, testing::ValuesIn(kMapped),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Megabytes of bad input give a line of about a kilobyte: what it echoes is
+// cut, on a character's boundary.
+struct LongInputCase {
+    const char *name;
+    const char *direction;
+    std::string input; // "{LONG}" stands for a megabyte of `filler`
+    int exit_code = 1;
+    const char *filler = "\u00e9";
+};
+
+const std::string kLongRequest = R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )";
+
+const LongInputCase kLongInputs[] = {
+    {"MalformedName", "vo", NATIVE_ROUTE(R"("a/{LONG}": 1)")},
+    {"NameGivenTwice", "vo", NATIVE_ROUTE(R"("{LONG}": 1, "{LONG}": 2)")},
+    {"UnterminatedString", "vo", NATIVE_ROUTE(R"("med": "{LONG})")},
+    {"ValueTheModelRejects", "vo", NATIVE_ROUTE(R"("route-attr-list": {"med": "{LONG}"})")},
+    {"DateTheModelRejects", "vo", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "{LONG}"})")},
+    {"NeighborKeyTheModelRejects", "vo",
+     R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
+          "open-config-neighbors": {"open-config-neighbor": [{"neighbor-address": "{LONG}"}]}}}}}})"},
+    {"UnknownOperation", "ov", kLongRequest + R"("x", "@afi-safi-name": {"ietf-netconf:operation": "{LONG}"}}]}}})"},
+    {"AnnotationOfNothing", "ov", kLongRequest + R"("x", "@{LONG}": {}}]}}})"},
+    {"WarningOfALongName", "vo", NATIVE_ROUTE(R"("a{LONG}": 1)"), 0, "a"},
+};
+
+class RunnerLongInput : public testing::TestWithParam<LongInputCase> {};
+
+TEST_P(RunnerLongInput, GivesAShortLine) {
+    const LongInputCase &c = GetParam();
+    std::string many;
+    while (many.size() < 1000000)
+        many += c.filler;
+    std::string input = c.input;
+    for (auto at = input.find("{LONG}"); at != std::string::npos; at = input.find("{LONG}"))
+        input.replace(at, 6, many);
+    Scratch s;
+    const Outcome r = runner(s, {c.direction, s.file("in.json", input).string()});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    const auto lines = lines_of(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err.substr(0, 2000);
+    EXPECT_LE(lines[0].size(), 1100u) << lines[0].substr(0, 2000);
+    EXPECT_THAT(lines[0], testing::HasSubstr(std::string(c.filler) + c.filler + c.filler));
+    EXPECT_NO_THROW(Json(lines[0]).dump()) << "cut inside a character";
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerLongInput, testing::ValuesIn(kLongInputs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A trace line lost is a failure too, as a lost write of the output is: no
+// document is printed, but the adds made are.
+TEST(Runner, ATraceWriteThatFailsIsAFailure) {
+    ASSERT_TRUE(fs::exists("/dev/full")) << "the test writes to /dev/full, which this system lacks";
+    const std::vector<std::vector<std::string>> command_lines = {
+        {"vo", "--trace"}, {"vo", "--trace", "--xml"}, {"ov", "--trace"}, {"ov", "--trace", "--adds"}};
+    for (const auto &args : command_lines) {
+        SCOPED_TRACE(args.back());
+        Scratch s;
+        const Outcome r = runner(s, args, "", "", "/dev/full");
+        EXPECT_EQ(r.exit_code, 1);
+        if (args.back() == "--adds")
+            EXPECT_EQ(r.out, runner(s, {"ov", "--adds"}).out);
+        else
+            EXPECT_THAT(r.out, IsEmpty());
+        EXPECT_EQ(runner(s, {args.front()}, "", "", "/dev/full").exit_code, 0) << "nothing to lose without --trace";
+    }
+}
+
+// A model directory that lacks a module the model imports: the line names
+// the module.  (libyang carries the IETF type modules itself.)
+TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
+    for (const char *module :
+         {"openconfig-bgp-types", "openconfig-types", "openconfig-extensions", "openconfig-rib-bgp-types"}) {
+        SCOPED_TRACE(module);
+        Scratch s;
+        const fs::path dir = s.dir() / "yang";
+        fs::create_directory(dir);
+        for (const auto &f : fs::directory_iterator(OCBGP_YANG_DIR))
+            if (f.path().extension() == ".yang" && f.path().stem() != module)
+                fs::copy(f.path(), dir / f.path().filename());
+        for (const char *direction : {"vo", "ov"}) {
+            const Outcome r = runner(s, {direction}, "OCBGP_YANG_DIR=" + quoted(dir.string()) + " ");
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_THAT(r.out, IsEmpty());
+            const auto lines = lines_of(r.err);
+            ASSERT_EQ(lines.size(), 1u) << r.err;
+            EXPECT_THAT(lines[0], AllOf(StartsWith("ocbgp-map: cannot load "),
+                                        testing::HasSubstr("\"" + std::string(module) + "\"")));
+        }
+    }
+}
 
 } // namespace

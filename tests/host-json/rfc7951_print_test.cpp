@@ -220,6 +220,8 @@ const std::string kRouteLeaf = std::string(kRoute) + "/";
 // XML escape, module names, and the containers libyang leaves out.
 const SameCase kSameCases[] = {
     {"NoTree", {}},
+    // libyang prints a tree of nodes it leaves out otherwise than no tree.
+    {"NothingButEmptyContainers", {{"/bgp-rib/afi-safis"}}},
     {"ValuesOfEveryType",
      ipv4_route({{"/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/num-routes", "18446744073709551615"},
                  {kRouteLeaf + "prefix", "10.1.0.0/16"},
@@ -237,6 +239,9 @@ const SameCase kSameCases[] = {
     {"CharactersToEscape",
      ipv4_route({{kRouteLeaf + "attributes/as-path", "a\"b\\c\nd\te\rf\x01\x1f\x7f <&>' \xc3\xa9 \xe2\x80\xa8"}})},
     {"EmptyString", ipv4_route({{kRouteLeaf + "attributes/as-path", ""}})},
+    {"DatesAtTheEdgesOfTheirFields",
+     ipv4_route({{kRouteLeaf + "last-modified-date", "2016-02-29T23:59:59.999+23:59"},
+                 {kRouteLeaf + "last-update-received", "2000-12-31T00:00:00-00:00"}})},
     {"EmptyContainersAndEntries",
      {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
       {"/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes"}, {kRoute, nullptr, 1},
@@ -265,6 +270,41 @@ TEST_P(SameAsLibyang, InBothFormats) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, SameAsLibyang, testing::ValuesIn(kSameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A date-and-time libyang takes but would print as another instant: it
+// rolls each field beyond its range over into the next.
+std::vector<Add> dated(const char *date) { return ipv4_route({{kRouteLeaf + "last-modified-date", date}}); }
+
+const std::string kDateRejected = "/bgp-rib/afi-safis/afi-safi[1]/ipv4-unicast/loc-rib/routes/route[1]/"
+                                  "last-modified-date: value \"";
+
+const ErrorCase kDateCases[] = {
+    {"ThirteenthMonth", dated("2016-13-01T00:00:00Z"),
+     "2016-13-01T00:00:00Z\" rejected: no such date and time (libyang would make it 2017-01-01T00:00:00"},
+    {"MonthZero", dated("2016-00-10T00:00:00Z"), "2016-00-10T00:00:00Z\" rejected: no such date and time"},
+    {"ThirtiethOfFebruary", dated("2016-02-30T00:00:00Z"),
+     "2016-02-30T00:00:00Z\" rejected: no such date and time (libyang would make it 2016-03-01T00:00:00"},
+    {"TwentyNinthOfFebruaryOutsideALeapYear", dated("1900-02-29T00:00:00Z"),
+     "1900-02-29T00:00:00Z\" rejected: no such date and time"},
+    {"DayZero", dated("2016-04-00T00:00:00Z"), "2016-04-00T00:00:00Z\" rejected: no such date and time"},
+    {"ThirtyFirstOfApril", dated("2016-04-31T00:00:00Z"), "2016-04-31T00:00:00Z\" rejected: no such date and time"},
+    {"Hour24", dated("2016-04-11T24:00:00Z"), "2016-04-11T24:00:00Z\" rejected: no such date and time"},
+    {"Minute60", dated("2016-04-11T10:60:00Z"), "2016-04-11T10:60:00Z\" rejected: no such date and time"},
+    {"LeapSecond", dated("2016-12-31T23:59:60Z"), "2016-12-31T23:59:60Z\" rejected: no such date and time"},
+    {"OffsetOf25Hours", dated("2016-04-11T10:00:00+25:00"),
+     "2016-04-11T10:00:00+25:00\" rejected: no such date and time"},
+    {"OffsetOf60Minutes", dated("2016-04-11T10:00:00-05:60"),
+     "2016-04-11T10:00:00-05:60\" rejected: no such date and time"},
+};
+
+class PrintDateError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(PrintDateError, IsRefusedNotRolledOver) {
+    EXPECT_THAT(error_of(GetParam().adds, 0), StartsWith(kDateRejected + GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc7951, PrintDateError, testing::ValuesIn(kDateCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Rfc7951Print, ModelDirectoryWithoutTheModelIsNamed) {

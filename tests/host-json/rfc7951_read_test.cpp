@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "rfc7951.h"
 
 namespace {
@@ -123,6 +125,15 @@ const ReadCase kReadCases[] = {
       "  x ns=urn:ocbgp:module:example-ext", "  y ns=urn:ocbgp:module:example-ext {1}",
       "    z ns=urn:ocbgp:module:example-ext =1"},
      Mode::request},
+    // Next to what a YANG string cannot hold: tab, LF, CR, DEL and C1
+    // controls, U+FDCF, U+FDF0, U+FFFD, the last but two of a plane; names
+    // of every character an identifier may have.
+    {"CharactersAYangStringHolds",
+     R"({"m:t": {"a": "\t\n\r\u007f\u0080\u009f \ufdcf\ufdf0\ufffd\ud83f\udffd\udbff\udffd",
+                 "_A.b-9": 1, "x-y.z:Q_1": 2}})",
+     {"t ns=urn:ocbgp:module:m {3}",
+      "  a ns=urn:ocbgp:module:m =\t\n\r\x7f\u0080\u009f \ufdcf\ufdf0\ufffd\U0001fffd\U0010fffd",
+      "  _A.b-9 ns=urn:ocbgp:module:m =1", "  Q_1 ns=urn:ocbgp:module:x-y.z =2"}},
 };
 
 class Read : public testing::TestWithParam<ReadCase> {};
@@ -180,10 +191,22 @@ const ErrorCase kErrorCases[] = {
     {"MemberTwice", R"({"m:t": {"a": 1, "b": 2, "a": 3}})", "/m:t/a: member given twice"},
     {"MemberTwiceInALaterEntry", R"({"m:t": {"l": [{"x": [1, 2]}, {"x": 1, "y": {}, "y": {}}]}})",
      "/m:t/l/1/y: member given twice"},
-    {"PointerEscapes", R"({"m:t": {"a/b~": 1, "a/b~": 2}})", "/m:t/a~1b~0: member given twice"},
+    // "/" and "~" are in no member name, but a pointer still escapes them.
+    {"PointerEscapes", R"({"m:t": {"a/b~": 1}})", "/m:t/a~1b~0: malformed member name \"a/b~\""},
     {"NameWithoutLocalPart", R"({"m:t": {"x:": 1}})", "/m:t/x:: malformed member name \"x:\""},
     {"NameWithoutModule", R"({"m:t": {":x": 1}})", "/m:t/:x: malformed member name \":x\""},
     {"NameWithTwoColons", R"({"m:t": {"a:b:c": 1}})", "/m:t/a:b:c: malformed member name \"a:b:c\""},
+    // A module name and a node name are YANG identifiers.
+    {"NameWithAPredicate", R"({"m:t": {"route[1]": 1}})", "/m:t/route[1]: malformed member name \"route[1]\""},
+    {"NameWithABlank", R"({"m:t": {"as path": 1}})", "/m:t/as path: malformed member name \"as path\""},
+    {"NameStartingWithADigit", R"({"m:t": {"1a": 1}})", "/m:t/1a: malformed member name \"1a\""},
+    {"NameStartingWithAHyphen", R"({"m:t": {"-a": 1}})", "/m:t/-a: malformed member name \"-a\""},
+    {"ModuleStartingWithADot", R"({"m:t": {".m:a": 1}})", "/m:t/.m:a: malformed member name \".m:a\""},
+    {"NameNotAscii", R"({"m:t": {"r\u00e9sum\u00e9": 1}})",
+     "/m:t/r\u00e9sum\u00e9: malformed member name \"r\u00e9sum\u00e9\""},
+    {"TopMemberWithASlash", R"({"m:t/u": {}})", "/m:t~1u: malformed member name \"m:t/u\""},
+    {"AnnotationNameMalformed", R"({"m:t": {"@": {"ietf-netconf:operation/x": "delete"}}})",
+     "/m:t/@/ietf-netconf:operation~1x: malformed member name \"ietf-netconf:operation/x\""},
     {"AnnotationOfNothing", R"({"m:t": {"@a": {"ietf-netconf:operation": "delete"}}})",
      "/m:t/@a: annotates no member \"a\""},
     {"AnnotationOfAContainer", R"({"m:t": {"c": {}, "@c": {"ietf-netconf:operation": "delete"}}})",
@@ -212,6 +235,34 @@ const ErrorCase kErrorCases[] = {
      "/m:t: a member name holds U+0000, which no YANG value or name can"},
     {"NulInAnAnnotation", R"({"m:t": {"@": {"ietf-netconf:operation": "delete\u0000"}}})",
      "/m:t/@/ietf-netconf:operation: a string holds U+0000, which no YANG value or name can"},
+    // Nor any other character a YANG string cannot hold: the C0 controls
+    // but tab, LF and CR, and the noncharacters of every plane.
+    {"ControlInAValue", R"({"m:t": {"as-path": "64501\u0001"}})",
+     "/m:t/as-path: a string holds U+0001, which no YANG value or name can"},
+    {"EscapeInAValue", R"({"m:t": {"as-path": "\u001b[31m"}})",
+     "/m:t/as-path: a string holds U+001B, which no YANG value or name can"},
+    {"UnitSeparatorInAValue", R"({"m:t": {"l": ["a", "\u001f"]}})",
+     "/m:t/l/1: a string holds U+001F, which no YANG value or name can"},
+    {"ControlInAMemberName", R"({"m:t": {"a\u0007": 1}})",
+     "/m:t: a member name holds U+0007, which no YANG value or name can"},
+    {"NoncharacterFFFE", R"({"m:t": {"a": "x\ufffe"}})",
+     "/m:t/a: a string holds U+FFFE, which no YANG value or name can"},
+    {"NoncharacterFFFF", R"({"m:t": {"a": "\uffff"}})",
+     "/m:t/a: a string holds U+FFFF, which no YANG value or name can"},
+    {"NoncharacterFDD0", R"({"m:t": {"a": "\ufdd0"}})",
+     "/m:t/a: a string holds U+FDD0, which no YANG value or name can"},
+    {"NoncharacterFDEF", R"({"m:t": {"a": "\ufdef"}})",
+     "/m:t/a: a string holds U+FDEF, which no YANG value or name can"},
+    {"NoncharacterOfPlane1", R"({"m:t": {"a": "\ud83f\udffe"}})",
+     "/m:t/a: a string holds U+1FFFE, which no YANG value or name can"},
+    {"NoncharacterOfPlane16", R"({"m:t": {"a": "\udbff\udfff"}})",
+     "/m:t/a: a string holds U+10FFFF, which no YANG value or name can"},
+    {"NoncharacterWrittenAsUtf8", "{\"m:t\": {\"a\": \"\xef\xbf\xbe\"}}",
+     "/m:t/a: a string holds U+FFFE, which no YANG value or name can"},
+    {"NoncharacterInAMemberName", R"({"m:t": {"\uffffa": 1}})",
+     "/m:t: a member name holds U+FFFF, which no YANG value or name can"},
+    {"ControlInAnAnnotation", R"({"m:t": {"@": {"ietf-netconf:operation": "delete\r\u0002"}}})",
+     "/m:t/@/ietf-netconf:operation: a string holds U+0002, which no YANG value or name can"},
     {"NullBeforeAnotherValue", R"({"m:t": {"a": [null, 1]}})", "/m:t/a/0: null stands only alone, as [null]"},
     {"NullBeforeANestedArray", R"({"m:t": {"a": [null, [1]]}})", "/m:t/a/0: null stands only alone, as [null]"},
     {"MemberTwiceInAnAnnotation", R"({"m:t": {"@": {"a:x": 1, "a:x": 2}}})", "/m:t/@/a:x: member given twice"},
@@ -274,7 +325,8 @@ TEST(Rfc7951Read, NestingDeeperThanTheLimitIsRefusedWhileReading) {
     }
 }
 
-// m:t holding a container c, a list l, a leaf f and a leaf-list ll.
+// m:t holding a container c, a list l, a leaf f, a leaf-list ll, and a leaf
+// id and leaf-list ids whose values may be identities.
 class TinySchema : public zel::SchemaView {
   public:
     std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
@@ -282,7 +334,7 @@ class TinySchema : public zel::SchemaView {
             return std::nullopt;
         for (const Tiny &t : kNodes)
             if (t.parent == parent && std::string_view(t.tag) == tag)
-                return Node{&t, t.kind, t.inner};
+                return Node{&t, t.kind, t.inner, t.identity};
         return std::nullopt;
     }
 
@@ -291,14 +343,16 @@ class TinySchema : public zel::SchemaView {
         const void *parent;
         const char *tag, *kind;
         bool inner;
+        bool identity = false;
     };
-    static const Tiny kNodes[5];
+    static const Tiny kNodes[7];
 };
 
-const TinySchema::Tiny TinySchema::kNodes[5] = {
-    {nullptr, "t", "container", true},        {&kNodes[0], "c", "container", true},
-    {&kNodes[0], "l", "list", true},          {&kNodes[0], "f", "leaf", false},
-    {&kNodes[0], "ll", "leaf-list", false},
+const TinySchema::Tiny TinySchema::kNodes[7] = {
+    {nullptr, "t", "container", true},          {&kNodes[0], "c", "container", true},
+    {&kNodes[0], "l", "list", true},            {&kNodes[0], "f", "leaf", false},
+    {&kNodes[0], "ll", "leaf-list", false},     {&kNodes[0], "id", "leaf", false, true},
+    {&kNodes[0], "ids", "leaf-list", false, true},
 };
 
 const ErrorCase kShapeErrors[] = {
@@ -314,6 +368,16 @@ const ErrorCase kShapeErrors[] = {
     {"QualifiedLikeItsParent", R"({"m:t": {"m:f": {}}})", "/m:t/m:f: an object where the model has a leaf"},
     // Syntax first, then the shapes RFC 7951 refuses, then the schema's.
     {"LoneNullBeforeTheSchema", R"({"m:t": {"c": [null, 1]}})", "/m:t/c/0: null stands only alone, as [null]"},
+    // A container or leaf is one instance: an array, of one or more, is no
+    // way to write it ([null] is an empty leaf).
+    {"ContainerGivenAnArrayOfOne", R"({"m:t": {"c": [{}]}})", "/m:t/c: an array where the model has a container"},
+    {"ContainerGivenAnArrayOfTwo", R"({"m:t": {"c": [{"x": 1}, {"y": 2}]}})",
+     "/m:t/c: an array where the model has a container"},
+    {"TopGivenAnArray", R"({"m:t": [{}]})", "/m:t: an array where the model has a container"},
+    {"LeafGivenAnArrayOfOne", R"({"m:t": {"f": [1]}})", "/m:t/f: an array where the model has a leaf"},
+    {"LeafGivenAnArrayOfTwo", R"({"m:t": {"f": ["a", "b"]}})", "/m:t/f: an array where the model has a leaf"},
+    {"RequestLeafGivenAnArray", R"({"m:t": {"f": [1]}})", "/m:t/f: an array where the model has a leaf",
+     Mode::request},
 };
 
 class ReadAgainstASchema : public testing::TestWithParam<ErrorCase> {};
@@ -337,6 +401,8 @@ TEST(Rfc7951Read, ASchemaChecksOnlyWhatItHas) {
     const TinySchema schema;
     for (const char *json : {
              R"({"m:t": {"c": {}, "l": [{}, {"f": 1}], "f": 1, "ll": ["a", "b"]}})",
+             R"({"m:t": {"l": {}, "ll": "a", "f": [null]}})", // one instance of a list, as read
+             R"({"m:t": {"u": [{}, {}], "o:c": [{}]}})",
              R"({"m:t": {"f": [null], "@f": {"ietf-netconf:operation": "delete"}}})",
              R"({"m:t": {"unknown": "x", "u": {"c": "x", "f": {}}}})",
              R"({"m:t": {"o:c": "x", "o:f": {"c": 1}}, "o:t": 1})",
@@ -344,6 +410,81 @@ TEST(Rfc7951Read, ASchemaChecksOnlyWhatItHas) {
          }) {
         SCOPED_TRACE(json);
         EXPECT_NO_THROW(zel::JsonTree(json, Mode::data_tree, &schema));
+    }
+}
+
+// Against a schema, a string is an identity only where the schema's leaf
+// may hold one; elsewhere it keeps all of its text.
+TEST(Rfc7951Read, IdentitiesWhereTheSchemaHasThemOnly) {
+    const TinySchema schema;
+    zel::JsonTree tree(R"({"m:t": {"f": "openconfig-rib-bgp:64501", "id": "openconfig-bgp-types:IPV4_UNICAST",
+                                   "ids": ["openconfig-rib-bgp:X", "example-ext:Y"], "ll": ["openconfig-rib-bgp:1"],
+                                   "u": "openconfig-rib-bgp:2", "c": {"f": "openconfig-rib-bgp:3"}}})",
+                       Mode::data_tree, &schema);
+    std::vector<std::string> nodes;
+    dump(tree.top()[0], 0, nodes);
+    EXPECT_THAT(nodes, ElementsAreArray({"t ns=urn:ocbgp:module:m {7}",
+                                         "  f ns=urn:ocbgp:module:m =openconfig-rib-bgp:64501",
+                                         "  id ns=urn:ocbgp:module:m =IPV4_UNICAST vns=oc-types",
+                                         "  ids ns=urn:ocbgp:module:m =X vns=oc",
+                                         "  ids ns=urn:ocbgp:module:m =example-ext:Y",
+                                         "  ll ns=urn:ocbgp:module:m =openconfig-rib-bgp:1",
+                                         "  u ns=urn:ocbgp:module:m =openconfig-rib-bgp:2",
+                                         "  c ns=urn:ocbgp:module:m {1}",
+                                         "    f ns=urn:ocbgp:module:m =openconfig-rib-bgp:3"}));
+}
+
+// Members in their parent's namespace below a node the schema has, that it
+// does not have: noted by pointer, the first kMaxNoted of them, and counted.
+TEST(Rfc7951Read, MembersTheSchemaLacksAreNoted) {
+    const TinySchema schema;
+    const struct {
+        const char *json;
+        std::vector<std::string> noted;
+        std::size_t count;
+    } cases[] = {
+        {R"({"m:t": {"f": 1, "g": 2, "m:h": {"deeper": 1}, "o:x": 3, "c": {"y": [1, 2]}, "l": [{}, {"z": 1}]}})",
+         {"/m:t/g", "/m:t/m:h", "/m:t/c/y", "/m:t/l/1/z"}, 4},
+        {R"({"m:t": {"@f": {"ietf-netconf:operation": "delete"}, "f": 1}, "o:t": {"q": 1}})", {}, 0},
+        {R"({"m:u": {"v": 1}})", {}, 0}, // a top-level member the schema lacks is the caller's to refuse
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        zel::JsonTree tree(c.json, Mode::data_tree, &schema);
+        EXPECT_THAT(tree.unknown_members(), ElementsAreArray(c.noted));
+        EXPECT_EQ(tree.unknown_member_count(), c.count);
+    }
+    std::string many = R"({"m:t": {)";
+    for (int i = 0; i < 100; i++)
+        many += (i == 0 ? "" : ", ") + std::string("\"x") + std::to_string(i) + "\": 1";
+    zel::JsonTree tree(many + "}}", Mode::data_tree, &schema);
+    EXPECT_EQ(tree.unknown_members().size(), zel::JsonTree::kMaxNoted);
+    EXPECT_EQ(tree.unknown_members().back(), "/m:t/x15");
+    EXPECT_EQ(tree.unknown_member_count(), 100u);
+}
+
+// However long what a message echoes, the message stays short, cut on a
+// character's boundary.
+TEST(Rfc7951Read, MessagesEchoTheStartOfLongInput) {
+    std::string name(200, 'n');
+    for (int i = 0; i < 1000; i++)
+        name += "\u00e9";
+    const char *cases[] = {"{\"m:t\": {\"a/%s\": 1}}", "{\"m:t\": {\"@\": {\"ietf-netconf:operation\": \"%s\"}}}",
+                           "{\"m:t\": {\"@%s\": {}}}", "{\"m:t\": {\"a\": \"%s"};
+    for (const char *format : cases) {
+        SCOPED_TRACE(format);
+        std::string json = format;
+        json.replace(json.find("%s"), 2, name);
+        try {
+            zel::JsonTree tree(json);
+            ADD_FAILURE() << "read without error";
+        } catch (const zel::JsonError &e) {
+            const std::string what = e.what();
+            EXPECT_LT(what.size(), 700u) << what;
+            EXPECT_THAT(what, testing::HasSubstr("nnn"));
+            EXPECT_THAT(what, testing::HasSubstr("\u2026"));
+            EXPECT_NO_THROW(nlohmann::json(what).dump()) << "cut inside a character";
+        }
     }
 }
 

@@ -17,8 +17,12 @@ namespace ocbgp_map {
 
 namespace {
 
-// Sets what a flag stands for; false: a value the flag does not take.
-using FlagSetter = bool (*)(Options &, std::string_view value);
+// The longest line of a failure or warning: what it echoes is cut first.
+constexpr std::size_t kMaxLine = 1024;
+
+// Sets what a flag stands for; answers what is wrong with it, empty when
+// nothing.
+using FlagSetter = std::string (*)(Options &, std::string_view value);
 
 struct Flag {
     std::string_view name;
@@ -26,21 +30,25 @@ struct Flag {
     FlagSetter set;
 };
 
-template <bool Options::*option> bool set_flag(Options &o, std::string_view) {
+template <bool Options::*option> std::string set_flag(Options &o, std::string_view) {
     o.*option = true;
-    return true;
+    return {};
 }
 
 // Decimal digits only, within 32 bits: no sign, no base prefix, no blanks.
-bool set_kind(Options &o, std::string_view v) {
+std::string set_kind(Options &o, std::string_view v) {
     const char *end = v.data() + v.size();
     const auto [stop, ec] = std::from_chars(v.data(), end, o.kind);
-    return !v.empty() && ec == std::errc() && stop == end;
+    if (!v.empty() && ec == std::errc() && stop == end)
+        return {};
+    return "bad --kind value " + quoted(v) + ": a request kind is an unsigned 32-bit decimal number";
 }
 
-template <Validation v> bool set_validation(Options &o, std::string_view) {
+template <Validation v> std::string set_validation(Options &o, std::string_view) {
+    if (o.validation != Validation::automatic && o.validation != v)
+        return "--validate and --no-validate exclude each other";
     o.validation = v;
-    return true;
+    return {};
 }
 
 constexpr Flag kTrace = {"--trace", false, set_flag<&Options::trace>};
@@ -64,7 +72,9 @@ constexpr Command kCommands[] = {
     {"ov", Direction::ov, "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]", kOvFlags, OCBGP_REQUEST},
 };
 
-std::nullopt_t usage_error(const Command *command) {
+// The reason line, then the usage line of the command (null: of all).
+std::nullopt_t usage_error(const Command *command, const std::string &reason) {
+    fprintf(stderr, "ocbgp-map: %s\n", reason.c_str());
     std::string line = "usage: ";
     if (command != nullptr)
         line += command->usage;
@@ -82,6 +92,14 @@ template <class T> const T *named(std::span<const T> table, std::string_view nam
         if (t.name == name)
             return &t;
     return nullptr;
+}
+
+// Why a flag is not one of command's.
+std::string unknown_flag(const Command &command, std::string_view flag) {
+    for (const Command &c : kCommands)
+        if (&c != &command && named<Flag>(c.flags, flag) != nullptr)
+            return quoted(flag) + " is an option of " + std::string(c.name) + ", not of " + std::string(command.name);
+    return "unknown option " + quoted(flag);
 }
 
 struct ResultName {
@@ -124,6 +142,10 @@ std::string imbalance(const zel::Host &host) {
     return parts.empty() ? parts : "the walk left the host's stacks unbalanced: " + parts;
 }
 
+void warn(const std::string &what) {
+    fprintf(stderr, "ocbgp-map: warning: %s\n", zel::elide_middle(what, kMaxLine).c_str());
+}
+
 bool is_top(const zel_map_node &n, const TopMember &top) {
     return n.tag != nullptr && strcmp(n.tag, top.tag) == 0 && n.ns != nullptr && strcmp(n.ns, top.ns) == 0 &&
            (n.node_flags & ZEL_NODE_HAS_CHILDREN) != 0;
@@ -139,20 +161,25 @@ std::optional<Options> parse_args(int argc, char **argv) {
             o.help = true;
             return o;
         }
-    const Command *command = args.empty() ? nullptr : named<Command>(kCommands, args[0]);
+    if (args.empty())
+        return usage_error(nullptr, "no command given");
+    const Command *command = named<Command>(kCommands, args[0]);
     if (command == nullptr)
-        return usage_error(nullptr);
+        return usage_error(nullptr, "unknown command " + quoted(args[0]));
     o.direction = command->direction;
     o.file = command->default_file;
     bool have_file = false;
     for (std::size_t i = 1; i < args.size(); i++) {
         const std::string_view a = args[i];
         if (const Flag *flag = named<Flag>(command->flags, a)) {
-            const bool has_value = !flag->takes_value || ++i < args.size();
-            if (!has_value || !flag->set(o, flag->takes_value ? args[i] : ""))
-                return usage_error(command);
-        } else if (a.starts_with("-") || have_file)
-            return usage_error(command);
+            if (flag->takes_value && ++i == args.size())
+                return usage_error(command, std::string(a) + " takes a value");
+            if (const std::string wrong = flag->set(o, flag->takes_value ? args[i] : ""); !wrong.empty())
+                return usage_error(command, wrong);
+        } else if (a.starts_with("-"))
+            return usage_error(command, unknown_flag(*command, a));
+        else if (have_file)
+            return usage_error(command, "extra argument " + quoted(a) + ": one FILE at most");
         else {
             o.file = a;
             have_file = true;
@@ -197,8 +224,14 @@ std::string help_text() {
 }
 
 int fail(const std::string &what) {
-    fprintf(stderr, "ocbgp-map: %s\n", what.c_str());
+    fprintf(stderr, "ocbgp-map: %s\n", zel::elide_middle(what, kMaxLine).c_str());
     return EXIT_FAILED;
+}
+
+std::string trace_failure(const zel::Host &host) {
+    if (host.echo_error() == 0)
+        return {};
+    return std::string("cannot write the trace lines: ") + strerror(host.echo_error());
 }
 
 int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused) {
@@ -213,6 +246,15 @@ int print_document(zel::TextOutput &out, const std::function<void()> &print, con
     return EXIT_OK;
 }
 
+int flush_output(zel::TextOutput &out) {
+    try {
+        out.flush();
+    } catch (const zel::WriteError &e) {
+        return fail(e.what());
+    }
+    return EXIT_OK;
+}
+
 int close_stdout(int rc) {
     errno = 0;
     if (fclose(stdout) == 0 || rc != EXIT_OK)
@@ -223,6 +265,8 @@ int close_stdout(int rc) {
 std::string json_string(std::string_view s) {
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+std::string quoted(std::string_view s) { return json_string(zel::elide(s)); }
 
 std::string walk_failure(const zel::Host &host, uint32_t rc) {
     std::string line;
@@ -253,6 +297,10 @@ std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree
              top.tag + "\", an object");
         return nullptr;
     }
+    for (const std::string &pointer : input->unknown_members())
+        warn(file + ": " + pointer + ": no such node in " + top.module + "; ignored");
+    if (const std::size_t more = input->unknown_member_count() - input->unknown_members().size(); more != 0)
+        warn(file + ": " + counted(more, "more such member") + "; ignored");
     return input;
 }
 

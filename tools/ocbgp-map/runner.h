@@ -45,13 +45,18 @@ std::optional<Options> parse_args(int argc, char **argv);
 // The help text, for stdout.
 std::string help_text();
 
-// Prints "ocbgp-map: <what>" on stderr; answers EXIT_FAILED.
+// Prints "ocbgp-map: <what>" on stderr, cut to about 1 KB; answers
+// EXIT_FAILED.
 int fail(const std::string &what);
 
 // Runs print, which writes the document to out, then flushes out: EXIT_OK,
 // or EXIT_FAILED after the line of a failed write, or of the document the
 // printer refused, introduced by `refused`.
 int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused);
+
+// Writes what out holds: EXIT_OK, or EXIT_FAILED after the line of a failed
+// write.
+int flush_output(zel::TextOutput &out);
 
 // Closes stdout, so that a write lost on the way still fails the run;
 // answers rc, or EXIT_FAILED after saying why stdout could not be closed.
@@ -62,9 +67,16 @@ int close_stdout(int rc);
 // the host's stacks; empty when it mapped and left them balanced.
 std::string walk_failure(const zel::Host &host, uint32_t rc);
 
+// "cannot write the trace lines: <reason>" when an echo of the walk's trace
+// on stderr failed; empty otherwise.
+std::string trace_failure(const zel::Host &host);
+
 // s as a JSON string; bytes that are no UTF-8 become U+FFFD, so that it
 // never throws (it runs inside the walk, too).
 std::string json_string(std::string_view s);
+
+// s, cut when long, as a JSON string: how a message quotes an argument.
+std::string quoted(std::string_view s);
 
 // The one top-level member a direction reads.
 struct TopMember {
@@ -75,7 +87,9 @@ struct TopMember {
 };
 
 // FILE read in the given mode against schema, holding exactly the top
-// member given; null after printing why not.
+// member given; null after printing why not.  Members in the namespace of
+// their parent that the schema does not have are named on stderr, each a
+// warning line.
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema);
 
