@@ -158,7 +158,7 @@ int main(int argc, char **argv) {
                                [n] { return paired_request(n, bench::loc_rib_routes, bench::direct_ov_routes, true); });
         for (uint32_t m : {1u, 100u, 1000u})
             cases.emplace_back("neighbors/" + std::to_string(m), [m] {
-                return paired_request(m, bench::ipv4_neighbors, bench::direct_ov_neighbors, false);
+                return paired_request(m, bench::ipv4_neighbors, bench::direct_ov_neighbors, true);
             });
         bench::run_paired(cases, paired);
         return 0;

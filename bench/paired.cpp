@@ -38,6 +38,21 @@ double quantile(std::vector<double> v, double q) {
     return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
 }
 
+// The case with the variants the pattern finds, and the ratios between them.
+PairedCase only(PairedCase c, const std::regex &variants) {
+    std::vector<std::size_t> index(c.variants.size(), SIZE_MAX);
+    PairedCase kept;
+    kept.entries = c.entries;
+    kept.keep = std::move(c.keep);
+    for (std::size_t v = 0; v < c.variants.size(); v++)
+        if (std::regex_search(c.variants[v].name, variants))
+            index[v] = kept.add(c.variants[v].name, std::move(c.variants[v].walk));
+    for (const auto &r : c.ratios)
+        if (index[r.over] != SIZE_MAX && index[r.under] != SIZE_MAX)
+            kept.ratios.push_back({index[r.over], index[r.under]});
+    return kept;
+}
+
 void run_case(const std::string &name, const PairedCase &c, uint32_t rounds) {
     zel::NullHost host;
     const std::size_t n = c.variants.size();
@@ -119,6 +134,8 @@ PairedArgs take_paired_args(int &argc, char **argv) {
             a.rounds = static_cast<uint32_t>(strtoul(argv[i] + 9, nullptr, 10));
         else if (strncmp(argv[i], "--paired_filter=", 16) == 0)
             a.filter = argv[i] + 16;
+        else if (strncmp(argv[i], "--paired_variants=", 18) == 0)
+            a.variants = argv[i] + 18;
         else
             argv[kept++] = argv[i];
     }
@@ -129,10 +146,10 @@ PairedArgs take_paired_args(int &argc, char **argv) {
 
 void run_paired(const std::vector<std::pair<std::string, std::function<PairedCase()>>> &cases,
                 const PairedArgs &args) {
-    const std::regex filter(args.filter);
+    const std::regex filter(args.filter), variants(args.variants);
     for (const auto &[name, make] : cases)
         if (std::regex_search(name, filter))
-            run_case(name, make(), args.rounds);
+            run_case(name, only(make(), variants), args.rounds);
 }
 
 } // namespace bench

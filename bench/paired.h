@@ -3,10 +3,10 @@
 // ratios.  The machine's drift moves both walks of a round alike, so it drops
 // out of the ratio, as it does not out of two medians taken apart.
 //
-//   PROGRAM --paired=ROUNDS [--paired_filter=REGEX]
+//   PROGRAM --paired=ROUNDS [--paired_filter=REGEX] [--paired_variants=REGEX]
 //
-// runs the program's paired cases (those whose name REGEX finds) instead of
-// its benchmarks.
+// runs the program's paired cases (those whose name the first REGEX finds),
+// with the variants whose name the second finds, instead of its benchmarks.
 #ifndef OCBGP_BENCH_PAIRED_H
 #define OCBGP_BENCH_PAIRED_H
 
@@ -58,7 +58,7 @@ EntryPoint no_prefetch_entry(const char *symbol);
 
 struct PairedArgs {
     uint32_t rounds = 0; // 0: not asked for
-    std::string filter;
+    std::string filter, variants;
 };
 
 // Takes the paired flags out of argv.
