@@ -1,6 +1,7 @@
 // Printing native output trees as RFC 7951 JSON, each node's kind taken from
 // the table of native nodes generated from the native schema description.
 #include <algorithm>
+#include <utility>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -148,17 +149,67 @@ class NativePrinter {
                 m = &members.emplace_back(Member{c, &shape_of(*native_kind(schema + "/" + c->tag)), {}});
             m->nodes.push_back(c);
         }
-        if (members.empty())
+        if (members.empty() && n.operation == ZEL_OP_NONE)
             return out_->put("{}");
         out_->put("{\n");
-        for (const Member &m : members) {
-            if (&m != &members.front())
+        bool first = true;
+        const auto member = [&](const std::string &name) {
+            if (!std::exchange(first, false))
                 out_->put(",\n");
             indent(level + 1);
-            out_->put(json_text(qualifier + m.first->tag));
+            out_->put(json_text(name));
             out_->put(": ");
-            value(m, schema + "/" + m.first->tag, level + 1);
+        };
+        if (n.operation != ZEL_OP_NONE) {
+            member("@");
+            annotation(n.operation, level + 1);
         }
+        for (const Member &m : members) {
+            member(qualifier + m.first->tag);
+            value(m, schema + "/" + m.first->tag, level + 1);
+            if (!m.shape->inner && annotated(m)) {
+                member("@" + qualifier + m.first->tag);
+                annotations(m, level + 1);
+            }
+        }
+        out_->put('\n');
+        indent(level);
+        out_->put('}');
+    }
+
+    // ---- edit operations, as RFC 7951 annotations -------------------------
+
+    static bool has_operation(const OutNode *n) { return n->operation != ZEL_OP_NONE; }
+
+    static bool annotated(const Member &m) { return std::ranges::any_of(m.nodes, has_operation); }
+
+    // A leaf's annotation is an object, a leaf-list's an array of one per
+    // value, null for a value without one; a selected leaf-list, printed as
+    // null, takes the first its nodes have.
+    void annotations(const Member &m, std::size_t level) {
+        if (!m.shape->multi || !m.first->has_value)
+            return annotation((*std::ranges::find_if(m.nodes, has_operation))->operation, level);
+        out_->put("[\n");
+        for (const OutNode *c : m.nodes) {
+            if (c != m.nodes.front())
+                out_->put(",\n");
+            indent(level + 1);
+            if (c->operation == ZEL_OP_NONE)
+                out_->put("null");
+            else
+                annotation(c->operation, level + 1);
+        }
+        out_->put('\n');
+        indent(level);
+        out_->put(']');
+    }
+
+    void annotation(int32_t operation, std::size_t level) {
+        out_->put("{\n");
+        indent(level + 1);
+        out_->put(json_text(std::string(kOperationAnnotation)));
+        out_->put(": ");
+        out_->put(json_text(edit_operation_name(operation)));
         out_->put('\n');
         indent(level);
         out_->put('}');

@@ -24,6 +24,11 @@ namespace zel {
 // "urn:ocbgp:module:<name>", so that its data stay foreign.
 std::string module_namespace(std::string_view module);
 
+// The annotation that carries a node's edit operation, and the name the
+// reader reads for each ZEL_OP_* code (null for one it has none for).
+inline constexpr std::string_view kOperationAnnotation = "ietf-netconf:operation";
+const char *edit_operation_name(int32_t op);
+
 // A document RFC 7951 does not allow.  pointer() is the JSON pointer of the
 // offending member ("" for the document itself).
 class JsonError : public std::runtime_error {

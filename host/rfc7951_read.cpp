@@ -50,7 +50,6 @@ constexpr EditOperation kEditOperations[] = {
     {"delete", ZEL_OP_DELETE}, {"remove", ZEL_OP_REMOVE},
 };
 
-constexpr std::string_view kOperationAnnotation = "ietf-netconf:operation";
 constexpr std::size_t kTextBlock = 1 << 16;
 constexpr std::size_t kNone = SIZE_MAX;
 
@@ -99,6 +98,13 @@ enum class Scalar : uint8_t { null, string, other };
 }
 
 } // namespace
+
+const char *edit_operation_name(int32_t op) {
+    for (const auto &e : kEditOperations)
+        if (e.op == op)
+            return e.name.data();
+    return nullptr;
+}
 
 std::string module_namespace(std::string_view module) {
     if (const KnownModule *k = known_module(module))

@@ -182,9 +182,15 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
     if (result == 0 && path != nullptr) {
         OutNode *at = add_target(parent, path, multi != 0);
         at->ns = ns != nullptr ? kept_ns(ns) : std::string_view();
-        at->has_value = value != nullptr;
-        at->value = value != nullptr ? value : "";
+        // Selecting a leaf again (an expansion after a content match) keeps
+        // the value it was given.
+        if (value != nullptr) {
+            at->has_value = true;
+            at->value = value;
+        }
         at->src_node = src;
+        if (src != nullptr)
+            at->operation = requests_delete(src) != 0 ? src->operation : ZEL_OP_NONE;
         sync_record(*at);
         if (out != nullptr && !script.add_gives_no_out_node)
             *out = &at->rec;

@@ -73,6 +73,9 @@ struct OutNode {
     std::string_view ns; // empty: added with a null ns; the Host keeps one copy of each
     bool has_value = false;
     bool multi = false; // a list entry or leaf-list member
+    // ZEL_OP_DELETE or ZEL_OP_REMOVE when the last add with a source node
+    // passed one being deleted so; else ZEL_OP_NONE.
+    int32_t operation = ZEL_OP_NONE;
     OutNode *parent = nullptr;
     std::vector<OutNode *> children;
     const zel_map_node *src_node = nullptr;

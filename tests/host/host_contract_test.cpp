@@ -348,20 +348,21 @@ TEST(HostTree, RecordsMirrorTheAddAndKeepWhatTheLibraryWrites) {
     n->node_flags |= ZEL_NODE_HAS_CHILDREN;
     n->node_flags2 |= ZEL_NODE2_VALUE_NS;
 
-    // Re-adding the leaf replaces its value and namespace only.
+    // Re-adding the leaf without a value (selecting it) replaces its
+    // namespace only: the value stays.
     zel_map_node *again = nullptr;
     ASSERT_EQ(zel_map_datatree_add_path_flagged(h.ctx(), h.out(), "/r/k", nullptr, nullptr,
                                                 nullptr, &again, 0, 0),
               0u);
     EXPECT_EQ(again, n);
-    EXPECT_EQ(n->value, nullptr);
+    EXPECT_STREQ(n->value, "IPV4_UNICAST");
     EXPECT_EQ(n->ns, nullptr) << "a null namespace is no namespace, not the text \"null\"";
-    EXPECT_EQ(n->node_flags & ZEL_NODE_HAS_VALUE, 0);
+    EXPECT_NE(n->node_flags & ZEL_NODE_HAS_VALUE, 0);
     EXPECT_NE(n->node_flags & ZEL_NODE_HAS_CHILDREN, 0);
     EXPECT_EQ(n->node_flags2, ZEL_NODE2_VALUE_NS);
     EXPECT_EQ(n->value_ns, kOcTypes);
     EXPECT_EQ(leaf.src_node, nullptr);
-    EXPECT_THAT(h.out_paths(), ElementsAre("/r", "/r/k"));
+    EXPECT_THAT(h.out_paths(), ElementsAre("/r", "/r/k=IPV4_UNICAST"));
 }
 
 TEST(HostTree, OutRecordIsWithheldWhenScriptedOrOnFailure) {
