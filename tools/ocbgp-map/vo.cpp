@@ -30,7 +30,7 @@ std::size_t validate_up_to(Validation v) {
 } // namespace
 
 int run_vo(const Options &opt) {
-    const std::unique_ptr<zel::JsonTree> input =
+    std::unique_ptr<zel::JsonTree> input =
         read_input(opt.file, zel::JsonTree::Mode::data_tree, kNativeTop, zel::native_schema());
     if (input == nullptr)
         return EXIT_FAILED;
@@ -43,6 +43,9 @@ int run_vo(const Options &opt) {
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &input->top()[0], host.out());
     if (const std::string failure = walk_failure(host, rc); !failure.empty())
         return fail(failure);
+    // The output tree holds its own copy of all it prints: the input goes
+    // before typing and printing need their memory.
+    input.reset();
 
     zel::TextOutput out(stdout);
     const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
