@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arena.h"
 #include "text_output.h"
 #include "zel_host.h"
 
@@ -102,18 +103,16 @@ class JsonTree {
     JsonTree &operator=(const JsonTree &) = delete;
 
     // The document's top-level nodes, in document order.
-    std::span<zel_map_node> top() { return {top_->data(), top_->size()}; }
+    std::span<zel_map_node> top() { return top_; }
 
   private:
     friend class JsonReader;
     // A NUL-terminated copy of s that lives as long as the tree.
     const char *keep(std::string_view s);
 
-    std::deque<std::vector<zel_map_node>> arrays_;
-    std::vector<std::unique_ptr<char[]>> text_blocks_; // keep()'s copies, in blocks that never move
-    char *text_free_ = nullptr;
-    std::size_t text_left_ = 0;
-    std::vector<zel_map_node> *top_ = nullptr;
+    Arena<zel_map_node> records_; // each object's children side by side
+    Arena<char> texts_;           // keep()'s copies
+    std::span<zel_map_node> top_;
 };
 
 // The published OpenConfig model loaded into libyang, to type, validate and
