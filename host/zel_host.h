@@ -70,8 +70,8 @@ struct TraceLine {
 
 // A node of an output tree.  rec is the node as the library is handed it:
 // its tag, value and namespace point at the Host's copies (one copy of each
-// tag and namespace), its value bit says whether it has a value, and what the
-// library writes there stays.  Children are kept in insertion order;
+// tag and namespace; a null value: none, and the value bit set with one), and
+// what the library writes there stays.  Children are kept in insertion order;
 // addresses stay valid for the Host's life.
 struct OutNode {
     // A node's children: a ring through their `next`, held at the newest, so
