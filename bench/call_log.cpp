@@ -14,32 +14,55 @@ namespace {
 
 thread_local bench::CallLog *t_open = nullptr;
 thread_local std::vector<std::string> *t_lines = nullptr;
+thread_local std::vector<bench::Call> *t_calls = nullptr;
 
-void put(std::string &line, const char *s) {
-    line += ' ';
-    line += s != nullptr ? s : "(null)";
-}
-void put(std::string &line, const void *p) {
+using bench::CallArg;
+
+CallArg arg_of(const char *s) { return {CallArg::text, s, 0, s != nullptr ? s : ""}; }
+CallArg arg_of(const void *p) { return {CallArg::address, p, 0, {}}; }
+CallArg arg_of(bool given) { return {CallArg::given, nullptr, given, {}}; }
+CallArg arg_of(uint64_t n) { return {CallArg::number, nullptr, n, {}}; }
+CallArg arg_of(uint32_t n) { return arg_of(static_cast<uint64_t>(n)); }
+CallArg arg_of(int n) { return arg_of(static_cast<uint64_t>(static_cast<int64_t>(n))); }
+
+void put(std::string &line, const CallArg &a) {
     char buf[24];
-    snprintf(buf, sizeof buf, " %p", p);
+    switch (a.kind) {
+    case CallArg::text:
+        line += ' ';
+        line += a.p != nullptr ? a.content : "(null)";
+        return;
+    case CallArg::address:
+        snprintf(buf, sizeof buf, " %p", a.p);
+        break;
+    case CallArg::given:
+        snprintf(buf, sizeof buf, a.n != 0 ? " given" : " none");
+        break;
+    case CallArg::number:
+        snprintf(buf, sizeof buf, " %" PRIu64, a.n);
+        break;
+    }
     line += buf;
 }
-void put(std::string &line, bool given) { line += given ? " given" : " none"; }
-void put(std::string &line, uint64_t n) {
-    char buf[24];
-    snprintf(buf, sizeof buf, " %" PRIu64, n);
-    line += buf;
+
+// The call's arguments, then (only on its line) its result.
+template <class... A>
+void note_with(const CallArg *result, const char *name, const A &...args) {
+    if (t_lines == nullptr)
+        return;
+    bench::Call call{name, {arg_of(args)...}};
+    std::string line = name;
+    for (const CallArg &a : call.args)
+        put(line, a);
+    if (result != nullptr)
+        put(line, *result);
+    t_lines->push_back(std::move(line));
+    t_calls->push_back(std::move(call));
 }
-void put(std::string &line, uint32_t n) { put(line, static_cast<uint64_t>(n)); }
-void put(std::string &line, int n) { put(line, static_cast<uint64_t>(static_cast<int64_t>(n))); }
 
 template <class... A>
 void note(const char *name, const A &...args) {
-    if (t_lines == nullptr)
-        return;
-    std::string line = name;
-    (put(line, args), ...);
-    t_lines->push_back(std::move(line));
+    note_with(nullptr, name, args...);
 }
 
 template <class Fn>
@@ -58,7 +81,8 @@ Fn next_definition(const char *name) {
 // Records the call with its result, then gives the result back.
 template <class R, class... A>
 R noted(const char *name, R result, const A &...args) {
-    note(name, args..., result);
+    const CallArg r = arg_of(result);
+    note_with(&r, name, args...);
     return result;
 }
 
@@ -69,11 +93,13 @@ namespace bench {
 CallLog::CallLog() : outer_(t_open) {
     t_open = this;
     t_lines = &lines_;
+    t_calls = &calls_;
 }
 
 CallLog::~CallLog() {
     t_open = outer_;
     t_lines = outer_ != nullptr ? &outer_->lines_ : nullptr;
+    t_calls = outer_ != nullptr ? &outer_->calls_ : nullptr;
 }
 
 } // namespace bench
@@ -175,7 +201,8 @@ uint32_t zel_remove_from_output_list_ctx(zel_map_ctx *ctx, zel_map_node *node, z
 char *zel_strdup(const char *s, const char *mem_tag) {
     HOST(zel_strdup);
     char *copy = host_fn(s, mem_tag);
-    note("strdup", s, mem_tag, copy != nullptr);
+    const CallArg copied = arg_of(copy != nullptr);
+    note_with(&copied, "strdup", s, mem_tag);
     return copy;
 }
 

@@ -188,7 +188,6 @@ void fair_walk(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *node, const Pl
     for (const Kid &k : plan.kids)
         for (uint32_t c = 0; c < k.copies; c++, i++) {
             zel_map_node *child = &node->children[i];
-            ymap_prefetch_ahead(node->children, i, node->child_count); // as the library's walks
             for (const char *tag : c == 0 ? k.first_dispatch : k.dispatch)
                 zel_map_do_these_match(child->tag, tag);
             fair_walk(ctx, out, child, k.plan);
@@ -203,10 +202,8 @@ void bare_walk(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *node, const Pl
         add(ctx, out, node, s, f);
     uint32_t i = 0;
     for (const Kid &k : plan.kids)
-        for (uint32_t c = 0; c < k.copies; c++, i++) {
-            ymap_prefetch_ahead(node->children, i, node->child_count);
+        for (uint32_t c = 0; c < k.copies; c++, i++)
             bare_walk(ctx, out, &node->children[i], k.plan);
-        }
     for (const Step &s : plan.after)
         add(ctx, out, node, s, f);
 }

@@ -5,27 +5,32 @@
 //                 match, so each entry, then one whole route;
 //   neighbors/M   M IPv4 neighbors, each by its key alone: each expanded
 //                 whole but for its key.
+// Routes also in a request scattered over the heap ("routes-scattered").
 // Each through:
-//   Library    the entry point on the null host: the library's own cost;
-//   EndToEnd   the entry point on the stand-in host building the native tree;
-//   FairFloor  a bare recursive walk making every host call the library
-//              makes, in its order: the walk's cost beyond them is the
-//              library's own overhead;
-//   BareFloor  the same walk making only the adds: what any walk must pay.
-// The floors are laid out before timing and held against the library by
-// floor_check, which runs first.  After the runs a summary gives the ratios.
+//   Library      the entry point on the null host: the library's own cost;
+//   EndToEnd     the entry point on the stand-in host building the native tree;
+//   DirectFloor  the library's host calls from straight-line code: what the
+//                library costs beyond it is its own overhead;
+//   BareFloor    a plain walk making only the adds: what any walk must pay.
+// The floors are held against the library by floor_check, which runs first.
+// After the runs a summary gives the ratios.  --paired=ROUNDS times the
+// library against the direct floor in paired rounds instead (paired.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "direct_floor.h"
 #include "floor.h"
 #include "native_tree.h"
 #include "ov_floor.h"
+#include "paired.h"
 #include "results.h"
+#include "scattered_tree.h"
 #include "timed_walks.h"
 #include "zel_host.h"
 
@@ -33,12 +38,17 @@ extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, z
 
 namespace {
 
-// A case's request tree and floors.
+constexpr const char *kEntryPoint = "ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib";
+
+// A case's request tree and floors; `scattered`: walked in a copy scattered over the heap.
 struct Walked : bench::Walked {
-    Walked(bench::OvRequest r, const bench::OvSchema &schema)
+    Walked(bench::OvRequest r, const bench::OvSchema &schema, bool scattered)
         : request(std::move(r)), tree(request.spec), floor_(bench::ov_floor(request.spec, schema)),
-          adds(static_cast<double>(bench::calls_of(floor_.fair).of[bench::Step::add])) {}
-    zel_map_node *root() override { return tree.root(); }
+          adds(static_cast<double>(bench::calls_of(floor_.fair).of[bench::Step::add])) {
+        if (scattered)
+            scattered_copy = std::make_unique<ocbgp_test::ScatteredTree>(*tree.root());
+    }
+    zel_map_node *root() override { return scattered_copy ? scattered_copy->root() : tree.root(); }
     const bench::Floor &floor() const override { return floor_; }
     double entries() const override { return request.entries; }
     void set_rates(benchmark::State &state) const override {
@@ -50,6 +60,7 @@ struct Walked : bench::Walked {
 
     bench::OvRequest request;
     ocbgp_test::Tree tree;
+    std::unique_ptr<ocbgp_test::ScatteredTree> scattered_copy;
     bench::Floor floor_;
     double adds;
 };
@@ -65,28 +76,55 @@ void name_the_afi(zel::Host &host) {
     host.script.node_info["/bgp-rib/afi-safis/afi-safi|afi-safi-name"] = {0, std::string("IPV4_UNICAST")};
 }
 
-Case ov_case(const std::string &name, uint32_t entries, bench::OvRequest (*request)(uint32_t)) {
-    auto make = [entries, request]() -> std::unique_ptr<bench::Walked> {
+using Request = bench::OvRequest (*)(uint32_t);
+
+bench::OvRequest whole_bgp_rib(uint32_t) { return bench::whole_bgp_rib(); }
+
+Case ov_case(const std::string &name, uint32_t entries, Request request, bench::DirectFloor direct,
+             bool scattered = false) {
+    auto make = [entries, request, scattered]() -> std::unique_ptr<bench::Walked> {
         static const bench::OvSchema schema(YMAP_OV_NODES);
-        return std::make_unique<Walked>(request(entries), schema);
+        return std::make_unique<Walked>(request(entries), schema, scattered);
     };
     return {name, entries,
-            bench::register_walks(name, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib, make, name_the_afi)};
+            bench::register_walks(name, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib, make,
+                                  scattered ? nullptr : name_the_afi, direct)};
+}
+
+// The request as laid out (and, if `scattered`, scattered over the heap),
+// each through the library, its build without prefetches and the direct floor.
+bench::PairedCase paired_request(uint32_t entries, Request request, bench::DirectFloor direct, bool scattered) {
+    bench::PairedCase c;
+    auto r = std::make_shared<bench::OvRequest>(request(entries));
+    auto tree = std::make_shared<ocbgp_test::Tree>(r->spec);
+    c.keep = {r, tree};
+    c.entries = r->entries;
+    const bench::EntryPoint entry = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib;
+    const bench::EntryPoint without = bench::no_prefetch_entry(kEntryPoint);
+    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), entry, without, direct);
+    if (scattered) {
+        auto apart = std::make_shared<ocbgp_test::ScatteredTree>(*tree->root());
+        c.keep.push_back(apart);
+        const auto w = bench::add_tree_walks(c, "scattered", apart->root(), entry, without, direct);
+        c.ratios.push_back({w.library, in_block.library});
+        c.ratios.push_back({w.direct, in_block.direct});
+    }
+    return c;
 }
 
 void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
-    printf("\nmedians, ns          per entry: library  end-to-end     fair     bare | per add: library     fair"
-           "     bare | lib/fair lib/bare\n");
+    printf("\nmedians, ns                 per entry: library  end-to-end   direct     bare | per add: library"
+           "   direct     bare | lib/direct lib/bare\n");
     for (const Case &c : cases) {
-        const auto *a = r.find("Library/" + c.name), *f = r.find("FairFloor/" + c.name),
+        const auto *a = r.find("Library/" + c.name), *f = r.find("DirectFloor/" + c.name),
                    *b = r.find("BareFloor/" + c.name), *e = r.find("EndToEnd/" + c.name);
         if (!a || !f || !b)
             continue;
-        printf("%-18s %19.1f %11.1f %8.1f %8.1f | %16.2f %8.2f %8.2f | %8.3f %8.2f\n", c.name.c_str(),
+        printf("%-25s %19.1f %11.1f %8.1f %8.1f | %16.2f %8.2f %8.2f | %10.3f %8.2f\n", c.name.c_str(),
                a->ns("t/entry"), e ? e->ns("t/entry") : 0.0, f->ns("t/entry"), b->ns("t/entry"), a->ns("t/add"),
                f->ns("t/add"), b->ns("t/add"), a->ns("t/add") / f->ns("t/add"), a->ns("t/add") / b->ns("t/add"));
         const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair);
-        printf("%-18s host calls %llu, adds %llu, heap allocations per library walk %.0f\n", "",
+        printf("%-25s host calls %llu, adds %llu, heap allocations per library walk %.0f\n", "",
                static_cast<unsigned long long>(calls.total()),
                static_cast<unsigned long long>(calls.of[bench::Step::add]), a->of("allocs"));
     }
@@ -110,12 +148,27 @@ void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bench::PairedArgs paired = bench::take_paired_args(argc, argv);
     bench::require_floor_check("ov");
-    std::vector<Case> cases = {ov_case("bgp-rib", 1, [](uint32_t) { return bench::whole_bgp_rib(); })};
+    if (paired.rounds != 0) {
+        std::vector<std::pair<std::string, std::function<bench::PairedCase()>>> cases;
+        cases.emplace_back("bgp-rib", [] { return paired_request(1, whole_bgp_rib, bench::direct_ov_bgp_rib, false); });
+        for (uint32_t n : {1000u, 10000u, 100000u})
+            cases.emplace_back("routes/" + std::to_string(n),
+                               [n] { return paired_request(n, bench::loc_rib_routes, bench::direct_ov_routes, true); });
+        for (uint32_t m : {1u, 100u, 1000u})
+            cases.emplace_back("neighbors/" + std::to_string(m), [m] {
+                return paired_request(m, bench::ipv4_neighbors, bench::direct_ov_neighbors, true);
+            });
+        bench::run_paired(cases, paired);
+        return 0;
+    }
+    std::vector<Case> cases = {ov_case("bgp-rib", 1, whole_bgp_rib, bench::direct_ov_bgp_rib)};
     for (uint32_t n : {1u, 1000u, 10000u, 100000u})
-        cases.push_back(ov_case("routes/" + std::to_string(n), n, bench::loc_rib_routes));
+        cases.push_back(ov_case("routes/" + std::to_string(n), n, bench::loc_rib_routes, bench::direct_ov_routes));
+    cases.push_back(ov_case("routes-scattered/100000", 100000, bench::loc_rib_routes, bench::direct_ov_routes, true));
     for (uint32_t m : {1u, 100u, 1000u})
-        cases.push_back(ov_case("neighbors/" + std::to_string(m), m, bench::ipv4_neighbors));
+        cases.push_back(ov_case("neighbors/" + std::to_string(m), m, bench::ipv4_neighbors, bench::direct_ov_neighbors));
 
     return bench::run_benchmarks(argc, argv, [&](const bench::Results &r) { print_summary(r, cases); });
 }

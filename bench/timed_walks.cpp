@@ -42,11 +42,16 @@ void time_end_to_end(benchmark::State &state, EntryPoint entry, Walked &w, void 
     host.reset(); // the timing has stopped with the loop
 }
 
-template <void (*Walk)(zel_map_ctx *, zel_datatree *, zel_map_node *, const Plan &), Plan Floor::*Which>
-void time_floor(benchmark::State &state, Walked &w) {
+void time_bare_floor(benchmark::State &state, Walked &w) {
     zel::NullHost host;
     for (auto _ : state)
-        Walk(host.ctx(), host.out(), w.root(), w.floor().*Which);
+        bare_walk(host.ctx(), host.out(), w.root(), w.floor().bare);
+}
+
+void time_direct_floor(benchmark::State &state, DirectFloor direct, Walked &w) {
+    zel::NullHost host;
+    for (auto _ : state)
+        direct(host.ctx(), host.out(), w.root());
 }
 
 } // namespace
@@ -58,7 +63,8 @@ Walked &Timed::walked() {
 }
 
 std::shared_ptr<Timed> register_walks(const std::string &name, EntryPoint entry,
-                                      std::function<std::unique_ptr<Walked>()> make, void (*prepare)(zel::Host &)) {
+                                      std::function<std::unique_ptr<Walked>()> make, void (*prepare)(zel::Host &),
+                                      DirectFloor direct) {
     auto timed = std::make_shared<Timed>(std::move(make));
     auto reg = [&](const char *walk, std::function<void(benchmark::State &, Walked &)> time) {
         benchmark::RegisterBenchmark((std::string(walk) + "/" + name).c_str(), [timed, time](benchmark::State &state) {
@@ -70,8 +76,9 @@ std::shared_ptr<Timed> register_walks(const std::string &name, EntryPoint entry,
     reg("Library", [entry](benchmark::State &state, Walked &w) { time_library(state, entry, w); });
     if (prepare != nullptr)
         reg("EndToEnd", [entry, prepare](benchmark::State &state, Walked &w) { time_end_to_end(state, entry, w, prepare); });
-    reg("FairFloor", time_floor<fair_walk, &Floor::fair>);
-    reg("BareFloor", time_floor<bare_walk, &Floor::bare>);
+    if (direct != nullptr)
+        reg("DirectFloor", [direct](benchmark::State &state, Walked &w) { time_direct_floor(state, direct, w); });
+    reg("BareFloor", time_bare_floor);
     return timed;
 }
 

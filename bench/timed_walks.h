@@ -3,7 +3,7 @@
 //              with the heap allocations it makes (counter "allocs");
 //   EndToEnd   the entry point on a stand-in host, made anew for each walk
 //              outside the timing;
-//   FairFloor, BareFloor   the floors, on the null host.
+//   DirectFloor, BareFloor   the floors, on the null host.
 #ifndef OCBGP_BENCH_TIMED_WALKS_H
 #define OCBGP_BENCH_TIMED_WALKS_H
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "direct_floor.h"
 #include "floor.h"
 #include "zel_host.h"
 
@@ -42,10 +43,11 @@ class Timed {
 };
 
 // Registers "Library/<name>", "EndToEnd/<name>" (when given how to set the
-// stand-in host up), "FairFloor/<name>" and "BareFloor/<name>".
+// stand-in host up), "DirectFloor/<name>" (when the case has one) and
+// "BareFloor/<name>".
 std::shared_ptr<Timed> register_walks(const std::string &name, EntryPoint entry,
                                       std::function<std::unique_ptr<Walked>()> make,
-                                      void (*prepare)(zel::Host &) = nullptr);
+                                      void (*prepare)(zel::Host &), DirectFloor direct);
 
 // Counter `name`: the iteration time per `per` items ("t/route" and the like).
 void set_rate(benchmark::State &state, const char *name, double per);

@@ -1,29 +1,34 @@
 // Cost of the native-to-OpenConfig walk, per route and per native node, over
-// synthetic RIBs with the full attribute set:
-//   Library    the entry point on the null host: the library's own cost;
-//   EndToEnd   the entry point on the stand-in host building the output tree;
-//   FairFloor  a bare recursive walk making every host call the library
-//              makes, in its order: the walk's cost beyond them is the
-//              library's own overhead;
-//   BareFloor  the same walk making only the adds: what any walk must pay.
-// The floors are laid out before timing and held against the library by
-// floor_check, which runs first.  Also libyang parsing the same routes'
-// OpenConfig JSON (as the runner prints it), per data node, the cost of the
-// host dispatch, and the heap allocations of a library walk.  After the runs
-// a summary gives the ratios.
+// synthetic RIBs with the full attribute set, laid out in one block
+// ("loc-rib") or scattered over the heap ("loc-rib-scattered"):
+//   Library      the entry point on the null host: the library's own cost;
+//   EndToEnd     the entry point on the stand-in host building the output tree;
+//   DirectFloor  the library's host calls from straight-line code: what the
+//                library costs beyond it is its own overhead;
+//   BareFloor    a plain walk making only the adds: what any walk must pay.
+// The floors are held against the library by floor_check, which runs first.
+// Also libyang parsing the same routes' OpenConfig JSON (as the runner
+// prints it), per data node, the cost of the host dispatch, and the heap
+// allocations of a library walk.  After the runs a summary gives the ratios.
+// --paired=ROUNDS times the library against the direct floor in paired
+// rounds instead (paired.h).
 #include <benchmark/benchmark.h>
 #include <libyang/libyang.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "direct_floor.h"
 #include "floor.h"
+#include "paired.h"
 #include "results.h"
 #include "rfc7951.h"
+#include "scattered_tree.h"
 #include "synthetic_rib.h"
 #include "timed_walks.h"
 #include "vo_floor.h"
@@ -47,10 +52,16 @@ uint32_t map_tree(zel_map_ctx *ctx, zel_map_node *root, zel_datatree *out) {
 
 // ---- the cases -----------------------------------------------------------------
 
-// A case's tree and floors.
+constexpr const char *kEntryPoint = "ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp";
+
+// A case's tree and floors; `scattered`: walked in a copy scattered over the heap.
 struct Walked : bench::Walked {
-    Walked(const Shape &shape, const bench::VoSchema &schema) : tree(shape), floor_(bench::vo_floor(shape, schema)) {}
-    zel_map_node *root() override { return tree.root(); }
+    Walked(const Shape &shape, const bench::VoSchema &schema, bool scattered)
+        : tree(shape), floor_(bench::vo_floor(shape, schema)) {
+        if (scattered)
+            scattered_copy = std::make_unique<ScatteredTree>(*tree.root());
+    }
+    zel_map_node *root() override { return scattered_copy ? scattered_copy->root() : tree.root(); }
     const bench::Floor &floor() const override { return floor_; }
     double entries() const override { return static_cast<double>(tree.routes()); }
     void set_rates(benchmark::State &state) const override {
@@ -61,6 +72,7 @@ struct Walked : bench::Walked {
     }
 
     SyntheticTree tree;
+    std::unique_ptr<ScatteredTree> scattered_copy;
     bench::Floor floor_;
 };
 
@@ -69,15 +81,38 @@ struct Case {
     std::shared_ptr<bench::Timed> timed;
 };
 
+const bench::VoSchema &vo_schema() {
+    static const bench::VoSchema schema(YMAP_VO_HANDLERS);
+    return schema;
+}
+
 // Without end to end where the stand-in host's output tree would not fit:
 // that of 1M routes alone takes 10 GB.
-Case vo_case(const std::string &name, Shape shape, bool end_to_end) {
-    auto make = [shape = std::move(shape)]() -> std::unique_ptr<bench::Walked> {
-        static const bench::VoSchema schema(YMAP_VO_HANDLERS);
-        return std::make_unique<Walked>(shape, schema);
+Case vo_case(const std::string &name, Shape shape, bool end_to_end, bench::DirectFloor direct,
+             bool scattered = false) {
+    auto make = [shape = std::move(shape), scattered]() -> std::unique_ptr<bench::Walked> {
+        return std::make_unique<Walked>(shape, vo_schema(), scattered);
     };
     void (*as_made)(zel::Host &) = [](zel::Host &) {};
-    return {name, bench::register_walks(name, map_tree, make, end_to_end ? as_made : nullptr)};
+    return {name, bench::register_walks(name, map_tree, make, end_to_end ? as_made : nullptr, direct)};
+}
+
+// The Loc-RIB's routes in both layouts, each through the library, its
+// build without prefetches and the direct floor.
+bench::PairedCase paired_loc_rib(uint32_t routes) {
+    bench::PairedCase c;
+    auto tree = std::make_shared<SyntheticTree>(loc_rib_shape(routes));
+    auto scattered = std::make_shared<ScatteredTree>(*tree->root());
+    c.keep = {tree, scattered};
+    c.entries = routes;
+    const bench::EntryPoint without = bench::no_prefetch_entry(kEntryPoint);
+    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), map_tree, without,
+                                                bench::direct_vo_loc_rib);
+    const auto apart = bench::add_tree_walks(c, "scattered", scattered->root(), map_tree, without,
+                                             bench::direct_vo_loc_rib);
+    c.ratios.push_back({apart.library, in_block.library});
+    c.ratios.push_back({apart.direct, in_block.direct});
+    return c;
 }
 
 // ---- libyang reference -------------------------------------------------------------
@@ -185,16 +220,16 @@ void bm_dispatch_null(benchmark::State &state) {
 // ---- summary --------------------------------------------------------------------
 
 void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
-    printf("\nper route, ns (medians)   library  end-to-end  fair floor  bare floor  lib/fair  lib/bare\n");
+    printf("\nper route, ns (medians)        library  end-to-end  direct floor  bare floor  lib/direct  lib/bare\n");
     for (const Case &c : cases) {
-        const auto *a = r.find("Library/" + c.name), *f = r.find("FairFloor/" + c.name),
+        const auto *a = r.find("Library/" + c.name), *d = r.find("DirectFloor/" + c.name),
                    *b = r.find("BareFloor/" + c.name), *e = r.find("EndToEnd/" + c.name);
-        if (!a || !f || !b)
+        if (!a || !b)
             continue;
-        const double lib = a->ns("t/route");
-        printf("%-22s %11.1f %11.1f %11.1f %11.1f %9.3f %9.2f\n", c.name.c_str(), lib, e ? e->ns("t/route") : 0.0,
-               f->ns("t/route"), b->ns("t/route"), lib / f->ns("t/route"), lib / b->ns("t/route"));
-        const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair);
+        const double lib = a->ns("t/route"), direct = d ? d->ns("t/route") : 0.0;
+        printf("%-27s %11.1f %11.1f %13.1f %11.1f %11.3f %9.2f\n", c.name.c_str(), lib,
+               e ? e->ns("t/route") : 0.0, direct, b->ns("t/route"), d ? lib / direct : 0.0, lib / b->ns("t/route"));
+        const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair); // as the library's
         const double routes = c.timed->walked().entries();
         std::map<std::string, uint64_t> by_name;
         for (int k = 0; k < bench::Step::kinds; k++)
@@ -231,11 +266,23 @@ void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
 } // namespace
 
 int main(int argc, char **argv) {
+    const bench::PairedArgs paired = bench::take_paired_args(argc, argv);
     bench::require_floor_check("vo");
+    if (paired.rounds != 0) {
+        std::vector<std::pair<std::string, std::function<bench::PairedCase()>>> cases;
+        for (uint32_t n : {1000u, 10000u, 100000u})
+            cases.emplace_back("loc-rib/" + std::to_string(n), [n] { return paired_loc_rib(n); });
+        bench::run_paired(cases, paired);
+        return 0;
+    }
     std::vector<Case> cases;
     for (uint32_t n : {1000u, 10000u, 100000u, 1000000u})
-        cases.push_back(vo_case("loc-rib/" + std::to_string(n), loc_rib_shape(n), n <= 100000));
-    cases.push_back(vo_case("all-levels/100000", all_levels_shape(10000), true));
+        cases.push_back(vo_case("loc-rib/" + std::to_string(n), loc_rib_shape(n), n <= 100000,
+                                bench::direct_vo_loc_rib));
+    for (uint32_t n : {10000u, 100000u})
+        cases.push_back(vo_case("loc-rib-scattered/" + std::to_string(n), loc_rib_shape(n), false,
+                                bench::direct_vo_loc_rib, true));
+    cases.push_back(vo_case("all-levels/100000", all_levels_shape(10000), true, nullptr));
 
     // 10k routes as asked; 1k too, as libyang slows down on long keyless lists.
     for (uint32_t n : {1000u, 10000u}) {

@@ -28,7 +28,6 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
     uint32_t rc = YMAP_OK;
     for (uint32_t i = 0, next = 0; i < count && rc == YMAP_OK; i++) {
         zel_map_node *child = &children[i];
-        ymap_prefetch_ahead(children, i, count);
         if (child->tag == nullptr) {
             YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
             return YMAP_ERR_NO_SUBTREES;
