@@ -7,6 +7,7 @@
 // those after the last.
 //
 //   floor_record OUT
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

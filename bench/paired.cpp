@@ -71,7 +71,7 @@ void run_case(const std::string &name, const PairedCase &c, uint32_t rounds) {
         for (std::size_t v : order)
             t[v][r] = seconds(host.ctx(), host.out(), c.variants[v].walk, reps);
     }
-    printf("%s: %u rounds, %u walks a timing\n", name.c_str(), rounds, reps);
+    printf("%s: %u rounds, walks a timing: %u\n", name.c_str(), rounds, reps);
     const double per = 1e9 / (reps * c.entries);
     for (std::size_t v = 0; v < n; v++)
         printf("  %-44s %10.1f ns an entry (median; quartiles %.1f, %.1f)\n", c.variants[v].name.c_str(),

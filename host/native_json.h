@@ -47,7 +47,9 @@ class NativeTreeError : public std::runtime_error {
 // was built: containers as objects, the entries of a list as an array of
 // objects, the values of a leaf-list as an array, a leaf as its value; a
 // leaf or leaf-list added without value (a selection node) as null; every
-// value a JSON string.  Throws NativeTreeError for a node the native model
+// value a JSON string; a node's edit operation (OutNode::operation) as the
+// "ietf-netconf:operation" annotation, in "@" inside its object or, for a
+// leaf or leaf-list, in "@name" after it.  Throws NativeTreeError for a node the native model
 // lacks, one added in another namespace, one whose shape (multi, value,
 // children) contradicts its kind, a leaf-list both selected and given by
 // values, and a value that is no UTF-8.

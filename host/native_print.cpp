@@ -1,6 +1,7 @@
 // Printing native output trees as RFC 7951 JSON, each node's kind taken from
 // the table of native nodes generated from the native schema description.
 #include <algorithm>
+#include <utility>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -54,7 +55,7 @@ struct Member {
     std::vector<const OutNode *> nodes;
 };
 
-std::string json_text(const std::string &s) { return Json(s).dump(); }
+std::string json_text(std::string_view s) { return Json(s).dump(); }
 
 // Checks the tree in the order it was built, so that the first fault found
 // is the first one made, then prints it as nlohmann's dump(2) would print
@@ -84,16 +85,16 @@ class NativePrinter {
     void check(const OutNode &n, const std::string &schema) {
         std::vector<Member> members;
         for (const OutNode *c : n.children) {
-            const std::string schema_path = schema + "/" + c->tag;
+            const std::string schema_path = schema + "/" + std::string(c->tag());
             const Shape &shape = checked_shape(*c, schema_path);
             Member *m = member_of(members, *c);
             if (m != nullptr && !shape.multi)
                 fail(*c, "given twice");
             if (m == nullptr)
                 m = &members.emplace_back(Member{c, &shape, {}});
-            if (!shape.inner && c->has_value && !is_utf8(c->value))
+            if (!shape.inner && c->has_value() && !is_utf8(c->value()))
                 fail(*c, "the value is no UTF-8");
-            if (!shape.inner && shape.multi && c->has_value != m->first->has_value)
+            if (!shape.inner && shape.multi && c->has_value() != m->first->has_value())
                 fail(*c, "a leaf-list is given by its values or selected by values added without one, not both");
             if (shape.inner) {
                 chain_.push_back(c);
@@ -105,12 +106,12 @@ class NativePrinter {
 
     static Member *member_of(std::vector<Member> &members, const OutNode &n) {
         for (Member &m : members)
-            if (m.first->tag == n.tag)
+            if (m.first->tag() == n.tag())
                 return &m;
         return nullptr;
     }
 
-    static bool is_utf8(const std::string &s) {
+    static bool is_utf8(std::string_view s) {
         try {
             (void)json_text(s);
         } catch (const Json::type_error &) {
@@ -123,14 +124,14 @@ class NativePrinter {
         const auto kind = native_kind(schema_path);
         if (!kind)
             fail(n, "no node of the native model");
-        if (!n.ns.empty() && n.ns != native_ns_)
-            fail(n, "added in namespace \"" + std::string(n.ns) + "\", not the native one");
+        if (!n.ns().empty() && n.ns() != native_ns_)
+            fail(n, "added in namespace \"" + std::string(n.ns()) + "\", not the native one");
         const Shape &shape = shape_of(*kind);
         const std::string a = std::string("a ") + shape.name;
         if (n.multi != shape.multi)
             fail(n, a + (shape.multi ? " is added as multi" : " is not added as multi"));
-        if (n.has_value && shape.inner)
-            fail(n, a + " takes no value, got \"" + n.value + "\"");
+        if (n.has_value() && shape.inner)
+            fail(n, a + " takes no value, got \"" + std::string(n.value()) + "\"");
         if (!n.children.empty() && !shape.inner)
             fail(n, a + " has no children");
         return shape;
@@ -145,20 +146,70 @@ class NativePrinter {
         for (const OutNode *c : n.children) {
             Member *m = member_of(members, *c);
             if (m == nullptr)
-                m = &members.emplace_back(Member{c, &shape_of(*native_kind(schema + "/" + c->tag)), {}});
+                m = &members.emplace_back(Member{c, &shape_of(*native_kind(schema + "/" + std::string(c->tag()))), {}});
             m->nodes.push_back(c);
         }
-        if (members.empty())
+        if (members.empty() && n.operation == ZEL_OP_NONE)
             return out_->put("{}");
         out_->put("{\n");
-        for (const Member &m : members) {
-            if (&m != &members.front())
+        bool first = true;
+        const auto member = [&](const std::string &name) {
+            if (!std::exchange(first, false))
                 out_->put(",\n");
             indent(level + 1);
-            out_->put(json_text(qualifier + m.first->tag));
+            out_->put(json_text(name));
             out_->put(": ");
-            value(m, schema + "/" + m.first->tag, level + 1);
+        };
+        if (n.operation != ZEL_OP_NONE) {
+            member("@");
+            annotation(n.operation, level + 1);
         }
+        for (const Member &m : members) {
+            member(qualifier + std::string(m.first->tag()));
+            value(m, schema + "/" + std::string(m.first->tag()), level + 1);
+            if (!m.shape->inner && annotated(m)) {
+                member("@" + qualifier + std::string(m.first->tag()));
+                annotations(m, level + 1);
+            }
+        }
+        out_->put('\n');
+        indent(level);
+        out_->put('}');
+    }
+
+    // ---- edit operations, as RFC 7951 annotations -------------------------
+
+    static bool has_operation(const OutNode *n) { return n->operation != ZEL_OP_NONE; }
+
+    static bool annotated(const Member &m) { return std::ranges::any_of(m.nodes, has_operation); }
+
+    // A leaf's annotation is an object, a leaf-list's an array of one per
+    // value, null for a value without one; a selected leaf-list, printed as
+    // null, takes the first its nodes have.
+    void annotations(const Member &m, std::size_t level) {
+        if (!m.shape->multi || !m.first->has_value())
+            return annotation((*std::ranges::find_if(m.nodes, has_operation))->operation, level);
+        out_->put("[\n");
+        for (const OutNode *c : m.nodes) {
+            if (c != m.nodes.front())
+                out_->put(",\n");
+            indent(level + 1);
+            if (c->operation == ZEL_OP_NONE)
+                out_->put("null");
+            else
+                annotation(c->operation, level + 1);
+        }
+        out_->put('\n');
+        indent(level);
+        out_->put(']');
+    }
+
+    void annotation(int32_t operation, std::size_t level) {
+        out_->put("{\n");
+        indent(level + 1);
+        out_->put(json_text(std::string(kOperationAnnotation)));
+        out_->put(": ");
+        out_->put(json_text(edit_operation_name(operation)));
         out_->put('\n');
         indent(level);
         out_->put('}');
@@ -167,7 +218,7 @@ class NativePrinter {
     void value(const Member &m, const std::string &schema, std::size_t level) {
         if (!m.shape->multi)
             return instance(*m.first, *m.shape, schema, level);
-        if (!m.shape->inner && !m.first->has_value)
+        if (!m.shape->inner && !m.first->has_value())
             return out_->put("null"); // a selected leaf-list
         out_->put("[\n");
         for (const OutNode *c : m.nodes) {
@@ -184,7 +235,7 @@ class NativePrinter {
     void instance(const OutNode &n, const Shape &shape, const std::string &schema, std::size_t level) {
         if (shape.inner)
             return object(n, schema, "", level);
-        out_->put(n.has_value ? json_text(n.value) : "null");
+        out_->put(n.has_value() ? json_text(n.value()) : "null");
     }
 
     void indent(std::size_t level) { out_->spaces(2 * level); }

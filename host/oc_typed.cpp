@@ -73,12 +73,12 @@ bool is_identity(const OutNode &n) {
 
 // The host keeps the namespace of an add on its last node only.
 std::string_view inherited_ns(const OutNode &n) {
-    if (!n.ns.empty())
-        return n.ns;
+    if (!n.ns().empty())
+        return n.ns();
     for (const OutNode *c : n.children)
         if (const std::string_view ns = inherited_ns(*c); !ns.empty())
             return ns;
-    return n.ns;
+    return {};
 }
 
 std::string key_predicate(std::string_view name, std::string_view value) {
@@ -135,7 +135,7 @@ std::vector<const OutNode *> TypedTree::keys_first(const TypedNode &entry, std::
     for (const lysc_node *k = lysc_node_child(entry.schema); k != nullptr && lysc_is_key(k); k = k->next) {
         const auto &kids = entry.node->children;
         const auto key =
-            std::ranges::find_if(kids, [k](const OutNode *c) { return c->has_value && c->tag == k->name; });
+            std::ranges::find_if(kids, [k](const OutNode *c) { return c->has_value() && c->tag() == k->name; });
         if (key == kids.end())
             fail(*entry.node, std::string("list entry without its key \"") + k->name + "\"");
         ordered.push_back(*key);
@@ -147,17 +147,16 @@ std::vector<const OutNode *> TypedTree::keys_first(const TypedNode &entry, std::
     return ordered;
 }
 
-void TypedTree::type_children(TypedNode &t, std::span<const OutNode *const> children, std::string_view ns,
-                              std::size_t keys) {
+template <class Children>
+void TypedTree::type_children(TypedNode &t, const Children &children, std::string_view ns, std::size_t keys) {
     chain_.push_back(t.node);
     std::vector<Kid> kids;
     kids.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); i++) {
-        const OutNode &c = *children[i];
-        const std::string_view own_ns = c.ns.empty() ? (t.schema != nullptr ? ns : inherited_ns(c)) : c.ns;
-        Kid &k = kids.emplace_back(Kid{0, true, child(c, t.schema, own_ns)});
+    for (const OutNode *c : children) {
+        const std::string_view own_ns = c->ns().empty() ? (t.schema != nullptr ? ns : inherited_ns(*c)) : c->ns();
+        Kid &k = kids.emplace_back(Kid{0, true, child(*c, t.schema, own_ns)});
         k.position = position(k.node.schema);
-        if (i < keys)
+        if (kids.size() <= keys)
             type_key(k.node, *t.node);
         else
             k.prints = type_node(k.node, own_ns);
@@ -167,11 +166,12 @@ void TypedTree::type_children(TypedNode &t, std::span<const OutNode *const> chil
         std::ranges::stable_sort(kids, by_position);
     check_instances(kids);
     chain_.pop_back();
-    t.first = static_cast<uint32_t>(nodes_.size());
+    t.count = static_cast<uint32_t>(std::ranges::count_if(kids, &Kid::prints));
+    TypedNode *placed = nodes_.allocate(t.count);
+    t.kids = placed;
     for (const Kid &k : kids)
         if (k.prints)
-            nodes_.push_back(k.node);
-    t.count = static_cast<uint32_t>(nodes_.size() - t.first);
+            *placed++ = k.node;
 }
 
 TypedNode TypedTree::child(const OutNode &c, const lysc_node *parent, std::string_view ns) {
@@ -186,11 +186,11 @@ TypedNode TypedTree::child(const OutNode &c, const lysc_node *parent, std::strin
             fail(c, "namespace \"" + module_ns_ + "\" is of no module of the model");
     }
     last_ns_ = ns;
-    const lysc_node *schema = lys_find_child(parent, module_, c.tag.c_str(), 0, 0, 0);
+    const lysc_node *schema = lys_find_child(parent, module_, c.rec.tag, 0, 0, 0);
     if (schema == nullptr)
-        fail(c, "the model has no node \"" + c.tag + "\" here");
-    if (!is_term(schema) && c.has_value)
-        fail(c, a_node(schema) + " takes no value, got \"" + elide(c.value) + "\"");
+        fail(c, "the model has no node \"" + std::string(c.tag()) + "\" here");
+    if (!is_term(schema) && c.has_value())
+        fail(c, a_node(schema) + " takes no value, got \"" + elide(c.value()) + "\"");
     if ((schema->nodetype & (LYS_CONTAINER | LYS_LIST | LYS_LEAF | LYS_LEAFLIST)) == 0)
         fail(c, "cannot hold " + a_node(schema));
     return {schema, &c};
@@ -286,7 +286,7 @@ const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std
 
 std::string_view TypedTree::json_value(const OutNode &n, std::string &built) const {
     if (!is_identity(n))
-        return n.value;
+        return n.value();
     built = zel::json_value(ctx_, n, [&] { return path_of(n); });
     return built;
 }

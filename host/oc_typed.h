@@ -29,7 +29,8 @@ struct TypedNode {
     const OutNode *node;
     const char *value = nullptr;       // a leaf's or leaf-list value's canonical form
     LY_DATA_TYPE type = LY_TYPE_UNKNOWN; // its base type; of a union, the member type it took
-    uint32_t first = 0, count = 0;     // its printed children, in TypedTree::nodes_
+    uint32_t count = 0;                // its printed children, kids[0..count)
+    const TypedNode *kids = nullptr;
 };
 
 class TypedTree {
@@ -60,14 +61,15 @@ class TypedTree {
     };
 
     std::span<const TypedNode> children_of(const TypedNode &n) const {
-        return std::span(nodes_).subspan(n.first, n.count);
+        return {n.kids, n.count};
     }
 
     // t's children and values; false: nothing of it prints.
     bool type_node(TypedNode &t, std::string_view ns);
-    // children typed as t's, the first `keys` of them as its list keys.
-    void type_children(TypedNode &t, std::span<const OutNode *const> children, std::string_view ns,
-                       std::size_t keys = 0);
+    // children (OutNode pointers) typed as t's, the first `keys` of them as
+    // its list keys.
+    template <class Children>
+    void type_children(TypedNode &t, const Children &children, std::string_view ns, std::size_t keys = 0);
     // c's schema node below parent (null: at the top) in namespace ns.
     TypedNode child(const OutNode &c, const lysc_node *parent, std::string_view ns);
     void type_leaf(TypedNode &t);
@@ -96,7 +98,7 @@ class TypedTree {
     [[noreturn]] void fail(const OutNode &n, const std::string &what) const;
 
     const ly_ctx *ctx_;
-    std::vector<TypedNode> nodes_;
+    Arena<TypedNode> nodes_; // each node's children side by side
     TypedNode top_{};
     std::size_t longest_list_ = 0;
     // The namespace of the last node looked up, as that node viewed it and
@@ -134,11 +136,11 @@ bool is_identity(const OutNode &n);
 // namespace is of no module of ctx.
 template <class Path> std::string json_value(const ly_ctx *ctx, const OutNode &n, const Path &path) {
     if (!is_identity(n))
-        return n.value;
+        return std::string(n.value());
     const lys_module *m = ly_ctx_get_module_latest_ns(ctx, n.rec.value_ns);
     if (m == nullptr)
         throw std::runtime_error(path() + ": value namespace \"" + n.rec.value_ns + "\" is of no module of the model");
-    return std::string(m->name) + ":" + n.value;
+    return std::string(m->name) + ":" + std::string(n.value());
 }
 
 // "[name='value']", or with double quotes when value holds a single one.

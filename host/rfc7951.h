@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arena.h"
 #include "text_output.h"
 #include "zel_host.h"
 
@@ -32,6 +33,11 @@ constexpr std::size_t kEchoMax = 128;
 std::string elide(std::string_view s, std::size_t max = kEchoMax);
 // The same, the cut in the middle: both ends of a message are kept.
 std::string elide_middle(std::string_view s, std::size_t max);
+
+// The annotation that carries a node's edit operation, and the name the
+// reader reads for each ZEL_OP_* code (null for one it has none for).
+inline constexpr std::string_view kOperationAnnotation = "ietf-netconf:operation";
+const char *edit_operation_name(int32_t op);
 
 // A document RFC 7951 does not allow.  pointer() is the JSON pointer of the
 // offending member ("" for the document itself).
@@ -119,7 +125,7 @@ class JsonTree {
     JsonTree &operator=(const JsonTree &) = delete;
 
     // The document's top-level nodes, in document order.
-    std::span<zel_map_node> top() { return {top_->data(), top_->size()}; }
+    std::span<zel_map_node> top() { return top_; }
 
     // Read against a schema: the JSON pointers of the first kMaxNoted
     // members, in their parent's namespace below a node the schema has, that
@@ -133,11 +139,9 @@ class JsonTree {
     // A NUL-terminated copy of s that lives as long as the tree.
     const char *keep(std::string_view s);
 
-    std::deque<std::vector<zel_map_node>> arrays_;
-    std::vector<std::unique_ptr<char[]>> text_blocks_; // keep()'s copies, in blocks that never move
-    char *text_free_ = nullptr;
-    std::size_t text_left_ = 0;
-    std::vector<zel_map_node> *top_ = nullptr;
+    Arena<zel_map_node> records_; // each object's children side by side
+    Arena<char> texts_;           // keep()'s copies
+    std::span<zel_map_node> top_;
     std::vector<std::string> unknown_;
     std::size_t unknown_count_ = 0;
 };

@@ -38,13 +38,13 @@ class TreeBuilder {
     Tree build(const OutNode &root) {
         Tree tree;
         for (const OutNode *top : root.children) {
-            lyd_node *node = make(*top, nullptr, nullptr, std::string(inherited_ns(*top)), "/" + top->tag);
+            lyd_node *node = make(*top, nullptr, nullptr, std::string(inherited_ns(*top)), "/" + std::string(top->tag()));
             lyd_node *first = tree.release();
             const LY_ERR rc = lyd_insert_sibling(first, node, &first);
             tree.reset(first);
             if (rc != LY_SUCCESS) {
                 lyd_free_tree(node);
-                fail("/" + top->tag, last_error(ctx_));
+                fail("/" + std::string(top->tag()), last_error(ctx_));
             }
         }
         return tree;
@@ -63,29 +63,29 @@ class TreeBuilder {
     // parent_ns stands for a namespace n was not added with.
     lyd_node *make(const OutNode &n, lyd_node *parent, const lysc_node *parent_schema,
                    const std::string &parent_ns, const std::string &path) {
-        const std::string ns = n.ns.empty() ? parent_ns : std::string(n.ns);
+        const std::string ns = n.ns().empty() ? parent_ns : std::string(n.ns());
         if (ns.empty())
             fail(path, "added without a namespace");
         const lys_module *m = ly_ctx_get_module_implemented_ns(ctx_, ns.c_str());
         if (m == nullptr)
             fail(path, "namespace \"" + ns + "\" is of no module of the model");
-        const lysc_node *schema = lys_find_child(parent_schema, m, n.tag.c_str(), 0, 0, 0);
+        const lysc_node *schema = lys_find_child(parent_schema, m, n.rec.tag, 0, 0, 0);
         if (schema == nullptr)
-            fail(path, std::string("the model has no node \"") + n.tag + "\" here");
-        if ((schema->nodetype & (LYS_LEAF | LYS_LEAFLIST)) == 0 && n.has_value)
+            fail(path, "the model has no node \"" + std::string(n.tag()) + "\" here");
+        if ((schema->nodetype & (LYS_LEAF | LYS_LEAFLIST)) == 0 && n.has_value())
             fail(path, "a " + std::string(lys_nodetype2str(schema->nodetype)) + " takes no value, got \"" +
-                           n.value + "\"");
+                           std::string(n.value()) + "\"");
 
         lyd_node *node = nullptr;
         std::set<const OutNode *> keys;
         LY_ERR rc = LY_SUCCESS;
         switch (schema->nodetype) {
         case LYS_CONTAINER:
-            rc = lyd_new_inner(parent, m, n.tag.c_str(), 0, &node);
+            rc = lyd_new_inner(parent, m, n.rec.tag, 0, &node);
             break;
         case LYS_LIST: {
             const std::string predicate = keys_of(n, schema, path, keys);
-            if (lyd_new_list2(parent, m, n.tag.c_str(), predicate.c_str(), 0, &node) != LY_SUCCESS)
+            if (lyd_new_list2(parent, m, n.rec.tag, predicate.c_str(), 0, &node) != LY_SUCCESS)
                 fail(path, "key " + predicate + " rejected: " + last_error(ctx_));
             break;
         }
@@ -94,7 +94,7 @@ class TreeBuilder {
             if (!n.children.empty())
                 fail(path, "a leaf has no children");
             const std::string value = json_value(n, path);
-            rc = lyd_new_term(parent, m, n.tag.c_str(), n.has_value ? value.c_str() : nullptr, 0, &node);
+            rc = lyd_new_term(parent, m, n.rec.tag, n.has_value() ? value.c_str() : nullptr, 0, &node);
             if (rc != LY_SUCCESS)
                 fail(path, "value \"" + value + "\" rejected: " + last_error(ctx_));
             return node;
@@ -105,13 +105,13 @@ class TreeBuilder {
         if (rc != LY_SUCCESS)
             fail(path, last_error(ctx_));
         Tree guard(parent == nullptr ? node : nullptr);
-        std::map<std::string, int> index;
+        std::map<std::string_view, int> index;
         for (const OutNode *c : n.children) {
             if (keys.count(c) != 0)
                 continue;
-            std::string p = path + "/" + c->tag;
+            std::string p = path + "/" + std::string(c->tag());
             if (c->multi)
-                p.append("[").append(std::to_string(++index[c->tag])).append("]");
+                p.append("[").append(std::to_string(++index[c->tag()])).append("]");
             make(*c, node, schema, ns, p);
         }
         guard.release();
@@ -126,7 +126,7 @@ class TreeBuilder {
         for (const lysc_node *k = lysc_node_child(list); k != nullptr && lysc_is_key(k); k = k->next) {
             const OutNode *key = nullptr;
             for (const OutNode *c : entry.children)
-                if (c->tag == k->name && c->has_value && key == nullptr)
+                if (c->tag() == k->name && c->has_value() && key == nullptr)
                     key = c;
             if (key == nullptr)
                 fail(path, std::string("list entry without its key \"") + k->name + "\"");

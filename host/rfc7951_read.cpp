@@ -51,8 +51,6 @@ constexpr EditOperation kEditOperations[] = {
     {"delete", ZEL_OP_DELETE}, {"remove", ZEL_OP_REMOVE},
 };
 
-constexpr std::string_view kOperationAnnotation = "ietf-netconf:operation";
-constexpr std::size_t kTextBlock = 1 << 16;
 constexpr std::size_t kNone = SIZE_MAX;
 constexpr char32_t kNoChar = 0xFFFFFFFF;
 
@@ -155,6 +153,13 @@ enum class Scalar : uint8_t { null, string, other };
 
 } // namespace
 
+const char *edit_operation_name(int32_t op) {
+    for (const auto &e : kEditOperations)
+        if (e.op == op)
+            return e.name.data();
+    return nullptr;
+}
+
 std::string module_namespace(std::string_view module) {
     if (const KnownModule *k = known_module(module))
         return std::string(k->ns);
@@ -183,20 +188,7 @@ std::string elide_middle(std::string_view s, std::size_t max) {
 JsonError::JsonError(std::string pointer, const std::string &what)
     : std::runtime_error(pointer.empty() ? what : pointer + ": " + what), pointer_(std::move(pointer)) {}
 
-const char *JsonTree::keep(std::string_view s) {
-    const std::size_t need = s.size() + 1;
-    if (need > text_left_) {
-        text_left_ = std::max(need, kTextBlock);
-        text_blocks_.emplace_back(new char[text_left_]);
-        text_free_ = text_blocks_.back().get();
-    }
-    char *copy = text_free_;
-    std::memcpy(copy, s.data(), s.size());
-    copy[s.size()] = '\0';
-    text_free_ += need;
-    text_left_ -= need;
-    return copy;
-}
+const char *JsonTree::keep(std::string_view s) { return zel::keep(texts_, s); }
 
 // The SAX handler nlohmann's parser drives.  Throws JsonError.
 class JsonReader {
@@ -278,16 +270,16 @@ class JsonReader {
         Object &o = objects_.back();
         for (const Annotation &a : o.annotations)
             annotate(o, a.name, a.value, pointer(steps_.size() - 1) + pointer_token(a.name));
-        std::vector<zel_map_node> *kids = nullptr;
-        if (scratch_.size() > o.kids || o.self == kNone)
-            kids = &tree_.arrays_.emplace_back(scratch_.begin() + static_cast<std::ptrdiff_t>(o.kids), scratch_.end());
+        const std::size_t count = scratch_.size() - o.kids;
+        const std::span kids(tree_.records_.allocate(count), count);
+        std::copy(scratch_.begin() + static_cast<std::ptrdiff_t>(o.kids), scratch_.end(), kids.begin());
         scratch_.resize(o.kids);
         members_.resize(o.members);
         if (o.self == kNone)
             tree_.top_ = kids;
-        else if (kids != nullptr) {
-            scratch_[o.self].children = kids->data();
-            scratch_[o.self].child_count = static_cast<uint32_t>(kids->size());
+        else if (!kids.empty()) {
+            scratch_[o.self].children = kids.data();
+            scratch_[o.self].child_count = static_cast<uint32_t>(count);
         }
         objects_.pop_back();
         steps_.pop_back();

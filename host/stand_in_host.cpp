@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "zel_host.h"
 
@@ -42,17 +43,28 @@ std::string str_or_null(const char *s) { return s != nullptr ? s : "null"; }
 
 bool has_tag(const zel_map_node &n, std::string_view tag) { return n.tag != nullptr && n.tag == tag; }
 
-// Sets rec's strings to the node's own copies.
-void sync_record(OutNode &n) {
-    n.rec.tag = n.tag.c_str();
-    n.rec.value = n.has_value ? n.value.c_str() : nullptr;
-    n.rec.ns = n.ns.empty() ? nullptr : n.ns.data();
-    // Only the value bit is the host's: the library may set the others.
-    n.rec.node_flags = static_cast<uint8_t>((n.rec.node_flags & ~ZEL_NODE_HAS_VALUE) |
-                                            (n.has_value ? ZEL_NODE_HAS_VALUE : 0));
+} // namespace
+
+std::size_t OutNode::Children::size() const {
+    std::size_t n = 0;
+    for (auto it = begin(); it != end(); ++it)
+        n++;
+    return n;
 }
 
-} // namespace
+OutNode *OutNode::Children::at(std::size_t i) const {
+    for (OutNode *c : *this)
+        if (i-- == 0)
+            return c;
+    throw std::out_of_range("OutNode::Children::at");
+}
+
+void OutNode::Children::push_back(OutNode *child) {
+    child->next_ = last_ != nullptr ? last_->next_ : child;
+    if (last_ != nullptr)
+        last_->next_ = child;
+    last_ = child;
+}
 
 Host::Host(uint32_t request_kind) {
     req_info_.request_kind = request_kind;
@@ -65,7 +77,7 @@ Host::Host(uint32_t request_kind) {
     ctx_.trc_log = self | 2;
     ctx_.trace_buf = self | 3;
     ctx_.trace_on = 1;
-    root_ = &nodes_.emplace_back();
+    root_ = nodes_.allocate(1);
     out_ = reinterpret_cast<zel_datatree *>(root_);
     previous_ = t_current;
     t_current = this;
@@ -110,18 +122,19 @@ void Host::record(std::string line) {
         script.on_call(*this, line);
 }
 
-std::string_view Host::kept_ns(std::string_view ns) {
-    const auto it = namespaces_.find(ns); // before emplace, which would build a node each time
-    return it != namespaces_.end() ? *it : *namespaces_.emplace(ns).first;
+const char *Host::kept_name(std::string_view name) {
+    auto it = names_.find(name); // before emplace, which would build a node each time
+    if (it == names_.end())
+        it = names_.emplace(name).first;
+    return it->c_str();
 }
 
-OutNode *Host::new_node(OutNode *parent, const std::string &tag) {
-    OutNode &n = nodes_.emplace_back();
-    n.tag = tag;
-    n.parent = parent;
-    parent->children.push_back(&n);
-    sync_record(n);
-    return &n;
+OutNode *Host::new_node(OutNode *parent, std::string_view tag) {
+    OutNode *n = nodes_.allocate(1);
+    n->rec.tag = kept_name(tag);
+    if (parent != nullptr)
+        parent->children.push_back(n);
+    return n;
 }
 
 const OutNode *Host::added_below(const zel_map_node *input) const {
@@ -133,12 +146,12 @@ std::string data_path(std::span<const OutNode *const> chain) {
     std::string path;
     for (std::size_t i = 1; i < chain.size(); i++) {
         const OutNode &n = *chain[i];
-        path += "/" + n.tag;
+        path.append("/").append(n.tag());
         if (!n.multi)
             continue;
         std::size_t index = 0;
         for (const OutNode *s : chain[i - 1]->children) {
-            index += s->multi && s->tag == n.tag;
+            index += s->multi && s->tag() == n.tag();
             if (s == &n)
                 break;
         }
@@ -150,12 +163,12 @@ std::string data_path(std::span<const OutNode *const> chain) {
 std::vector<std::string> Host::out_paths() const {
     std::vector<std::string> lines;
     auto walk = [&](auto &self, const OutNode &n, const std::string &path) -> void {
-        std::map<std::string, int> index;
+        std::map<std::string_view, int> index;
         for (const OutNode *c : n.children) {
-            std::string p = path + "/" + c->tag;
+            std::string p = path + "/" + std::string(c->tag());
             if (c->multi)
-                p += "[" + std::to_string(++index[c->tag]) + "]";
-            lines.push_back(c->has_value ? p + "=" + c->value : p);
+                p += "[" + std::to_string(++index[c->tag()]) + "]";
+            lines.push_back(c->has_value() ? p + "=" + std::string(c->value()) : p);
             self(self, *c, p);
         }
     };
@@ -182,11 +195,16 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
     const uint32_t result = scripted != script.add_results.end() ? scripted->second : 0;
     if (result == 0 && path != nullptr) {
         OutNode *at = add_target(parent, path, multi != 0);
-        at->ns = ns != nullptr ? kept_ns(ns) : std::string_view();
-        at->has_value = value != nullptr;
-        at->value = value != nullptr ? value : "";
-        at->src_node = src;
-        sync_record(*at);
+        at->rec.ns = ns != nullptr && *ns != '\0' ? kept_name(ns) : nullptr;
+        // Selecting a leaf again (an expansion after a content match) keeps
+        // the value it was given.
+        if (value != nullptr) {
+            if (!at->has_value() || strcmp(at->rec.value, value) != 0)
+                at->rec.value = keep(values_, value);
+            at->rec.node_flags |= ZEL_NODE_HAS_VALUE;
+        }
+        if (src != nullptr)
+            at->operation = requests_delete(src) != 0 ? src->operation : ZEL_OP_NONE;
         if (out != nullptr && !script.add_gives_no_out_node)
             *out = &at->rec;
     }
@@ -195,16 +213,31 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
     return result;
 }
 
+namespace {
+
+// The newest child of n of this tag; the newest of all first, where the
+// entries of a list are added.
+OutNode *newest_child(const OutNode &n, std::string_view tag) {
+    OutNode *found = n.children.back();
+    if (found != nullptr && found->tag() == tag)
+        return found;
+    found = nullptr;
+    for (OutNode *c : n.children)
+        if (c->tag() == tag)
+            found = c;
+    return found;
+}
+
+} // namespace
+
 OutNode *Host::add_target(void *parent, const char *path, bool multi) {
     // Below an input node the path is a bare child name; that child lives in
     // a tree of its own hung off the input node's address.
     OutNode *at = root_;
     if (parent != out_) {
         auto &detached = detached_[static_cast<const zel_map_node *>(parent)];
-        if (detached == nullptr) {
-            detached = &nodes_.emplace_back();
-            detached->tag = tag_of(static_cast<zel_map_node *>(parent));
-        }
+        if (detached == nullptr)
+            detached = new_node(nullptr, tag_of(static_cast<zel_map_node *>(parent)));
         at = detached;
     }
     // A multi add makes anew the first step that reaches instance_end.
@@ -217,18 +250,12 @@ OutNode *Host::add_target(void *parent, const char *path, bool multi) {
         seg++;
     while (*seg != '\0') {
         const char *end = strchr(seg, '/');
-        const std::string tag(seg, end ? end - seg : strlen(seg));
+        const std::string_view tag(seg, end ? end - seg : strlen(seg));
         const auto step_end = static_cast<std::size_t>((end ? end : path + length) - path);
         const bool fresh = step_end >= instance_end;
         if (fresh)
             instance_end = SIZE_MAX;
-        OutNode *found = nullptr;
-        if (!fresh)
-            for (auto it = at->children.rbegin(); it != at->children.rend(); ++it)
-                if ((*it)->tag == tag) {
-                    found = *it;
-                    break;
-                }
+        OutNode *found = fresh ? nullptr : newest_child(*at, tag);
         if (found == nullptr) {
             found = new_node(at, tag);
             found->multi = fresh;
@@ -291,7 +318,8 @@ uint32_t Host::update_list(const char *path) {
     const uint32_t rc = scripted != script.update_list_results.end() ? scripted->second : 0;
     if (rc != 0)
         return rc;
-    current_lists_.push_back(str_or_null(path));
+    if (recording)
+        current_lists_.push_back(str_or_null(path));
     // A list announced while it is only being expanded has no entry on top:
     // its current entry stays what it was.
     if (path != nullptr && !hierarchy_.empty() && hierarchy_.back().kind == ZEL_HIER_LIST)

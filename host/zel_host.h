@@ -20,9 +20,11 @@
 #ifndef ZEL_HOST_H
 #define ZEL_HOST_H
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arena.h"
 #include "zel_map.h"
 
 namespace zel {
@@ -65,17 +68,71 @@ struct TraceLine {
     bool own_handle = true; // the buffer handle was this Host's trace_buf
 };
 
-// A node of an output tree.  Records of one parent are kept in insertion
-// order; addresses stay valid for the Host's life.
+// A node of an output tree.  rec is the node as the library is handed it:
+// its tag, value and namespace point at the Host's copies (one copy of each
+// tag and namespace; a null value: none, and the value bit set with one), and
+// what the library writes there stays.  Children are kept in insertion order;
+// addresses stay valid for the Host's life.
 struct OutNode {
+    // A node's children: a ring through their `next`, held at the newest, so
+    // that appending and finding the newest take no memory of their own.
+    // size() and at() count their way along.
+    class Children {
+      public:
+        class iterator {
+          public:
+            using value_type = OutNode *;
+            using difference_type = std::ptrdiff_t;
+            using iterator_category = std::input_iterator_tag; // it yields pointers, not references
+            using iterator_concept = std::forward_iterator_tag;
+            iterator() = default;
+            iterator(OutNode *at, OutNode *last) : at_(at), last_(last) {}
+            OutNode *operator*() const { return at_; }
+            iterator &operator++() {
+                at_ = at_ == last_ ? nullptr : at_->next_;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator was = *this;
+                ++*this;
+                return was;
+            }
+            bool operator==(const iterator &o) const { return at_ == o.at_; }
+
+          private:
+            OutNode *at_ = nullptr, *last_ = nullptr;
+        };
+
+        iterator begin() const { return {last_ != nullptr ? last_->next_ : nullptr, last_}; }
+        iterator end() const { return {}; }
+        bool empty() const { return last_ == nullptr; }
+        OutNode *back() const { return last_; }
+        std::size_t size() const;
+        // Throws std::out_of_range past the last.
+        OutNode *at(std::size_t i) const;
+        OutNode *operator[](std::size_t i) const { return at(i); }
+        // Links a node that is no one's child yet.
+        void push_back(OutNode *child);
+
+      private:
+        OutNode *last_ = nullptr;
+    };
+
     zel_map_node rec{};
-    std::string tag, value;
-    std::string_view ns; // empty: added with a null ns; the Host keeps one copy of each
-    bool has_value = false;
+    Children children;
     bool multi = false; // a list entry or leaf-list member
-    OutNode *parent = nullptr;
-    std::vector<OutNode *> children;
-    const zel_map_node *src_node = nullptr;
+    // ZEL_OP_DELETE or ZEL_OP_REMOVE when the last add with a source node
+    // passed one being deleted so; else ZEL_OP_NONE.
+    int32_t operation = ZEL_OP_NONE;
+
+    // Views of rec's C strings; empty for none.
+    std::string_view tag() const { return rec.tag != nullptr ? rec.tag : ""; }
+    std::string_view ns() const { return rec.ns != nullptr ? rec.ns : ""; }
+    bool has_value() const { return rec.value != nullptr; }
+    std::string_view value() const { return has_value() ? rec.value : ""; }
+
+  private:
+    OutNode *next_ = nullptr; // the next sibling, the first after the newest
 };
 
 // The data path of chain.back(), chain holding the nodes from the root of
@@ -153,7 +210,8 @@ class Host {
     Script script;
 
     // Recording.
-    // Off: no calls() lines are built and no adds() kept; sinks still fill.
+    // Off: no calls() lines are built, no adds() or current_lists() kept;
+    // sinks still fill.
     bool recording = true;
     bool logs_to_stderr = false;      // echo log and trace lines on stderr
     // The errno of the first echo on stderr that failed; 0: none failed.
@@ -181,6 +239,7 @@ class Host {
     // Pops of a node that was not on top (or of an empty hierarchy).
     std::size_t hierarchy_mismatches() const { return hierarchy_mismatches_; }
     std::size_t itree_depth() const { return itree_.size(); }
+    // The list paths announced successfully, in order; recorded.
     const std::vector<std::string> &current_lists() const { return current_lists_; }
     // The current entry of a list, by the path it was announced with: the
     // ZEL_HIER_LIST node on top of the hierarchy when it was last announced
@@ -243,9 +302,9 @@ class Host {
     // call's cost.
     bool lists_calls() const;
     void record(std::string line);
-    OutNode *new_node(OutNode *parent, const std::string &tag);
-    // The Host's copy of ns.
-    std::string_view kept_ns(std::string_view ns);
+    OutNode *new_node(OutNode *parent, std::string_view tag);
+    // The Host's one copy of a tag or namespace.
+    const char *kept_name(std::string_view name);
     // The node an add of path below parent lands on, made as needed.
     OutNode *add_target(void *parent, const char *path, bool multi);
     void note_add(void *parent, const char *path, const char *ns, const char *value,
@@ -259,8 +318,9 @@ class Host {
     zel_map_request request_{};
     zel_map_ctx ctx_{};
     zel_datatree *out_ = nullptr;
-    std::deque<OutNode> nodes_;
-    std::set<std::string, std::less<>> namespaces_; // what OutNode::ns views
+    Arena<OutNode> nodes_;
+    Arena<char> values_;                       // what OutNode values point at
+    std::set<std::string, std::less<>> names_; // tags and namespaces
     OutNode *root_ = nullptr;
     Host *previous_ = nullptr;
 

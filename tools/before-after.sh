@@ -6,8 +6,8 @@
 #   tools/before-after.sh [--allow-count-without-array] REV [walk_transcript options]
 #
 # REV is checked out in a temporary worktree under build/before-after and
-# built with this tree's harness and fuzz decoders; the working tree is built
-# in build/default.  Both run over the same trees (default 30,000 of each
+# its library built with this tree's harness, fuzz decoders and stand-in
+# host; the working tree is built in build/default.  Both run over the same trees (default 30,000 of each
 # direction), read from this tree's corpora and fixtures.  Exit 1 at the
 # first tree that differs, after printing both transcripts of it as a diff.
 # --allow-count-without-array counts, and does not fail on, differing
@@ -37,9 +37,11 @@ trap cleanup EXIT INT TERM
 
 git -C "$top" worktree remove --force "$src" 2>/dev/null || true
 git -C "$top" worktree add --detach --quiet "$src" "$sha"
-# This tree's harness, whatever REV had.
-rm -rf "$src/tests/transcript"
+# This tree's harness and stand-in host, whatever REV had: only the library
+# differs between the two builds.
+rm -rf "$src/tests/transcript" "$src/host"
 cp -R "$top/tests/transcript" "$src/tests/transcript"
+cp -R "$top/host" "$src/host"
 
 yang=$(sed -n 's/^OCBGP_YANG_DIR:PATH=//p' "$top/build/default/CMakeCache.txt" 2>/dev/null || true)
 [ -n "$yang" ] || yang=$top/../shared/yang/openconfig-rib-bgp-0.2.0

@@ -181,8 +181,9 @@ INSTANTIATE_TEST_SUITE_P(NativePrint, NativePrintError, testing::ValuesIn(kError
 // not lose one of them silently.
 TEST(NativePrint, ANodeGivenTwiceIsRefused) {
     zel::OutNode root, first, second;
-    first.tag = second.tag = "oc-bgp";
-    root.children = {&first, &second};
+    first.rec.tag = second.rec.tag = "oc-bgp";
+    root.children.push_back(&first);
+    root.children.push_back(&second);
     try {
         zel::print_native(root);
         ADD_FAILURE() << "printed without error";

@@ -147,7 +147,9 @@ const CallCase kCallCases[] = {
          zel_map_update_current_list_node(h.ctx(), "/a/l");
          const uint32_t rc = zel_map_update_current_list_node(h.ctx(), "/a/m");
          zel_map_update_current_list_node(h.ctx(), "/a/n");
-         EXPECT_THAT(h.current_lists(), ElementsAre("/a/l", "/a/n")) << "a failed update is no current list";
+         if (h.recording) { // a record, as calls() is
+             EXPECT_THAT(h.current_lists(), ElementsAre("/a/l", "/a/n")) << "a failed update is no current list";
+         }
          return rc;
      },
      9, {"list /a/l", "list /a/m", "list /a/n"}},
@@ -327,6 +329,7 @@ TEST(HostCall, RecordingOffChangesNoAnswer) {
             c.arrange(h);
         EXPECT_EQ(c.act(h), c.result);
         EXPECT_THAT(h.calls(), IsEmpty());
+        EXPECT_THAT(h.current_lists(), IsEmpty());
     }
 }
 
@@ -335,6 +338,8 @@ TEST(HostCall, RecordingOffChangesNoAnswer) {
 TEST(HostTree, RecordsMirrorTheAddAndKeepWhatTheLibraryWrites) {
     zel::Host h;
     zel_map_node src = node("src");
+    src.operation = ZEL_OP_DELETE;
+    src.node_flags |= ZEL_NODE_HAS_OPERATION;
     zel_map_node *n = nullptr;
     ASSERT_EQ(zel_map_datatree_add_path_flagged(h.ctx(), h.out(), "/r/k", kOcTypes, "IPV4_UNICAST",
                                                 &src, &n, 0, 0),
@@ -343,25 +348,26 @@ TEST(HostTree, RecordsMirrorTheAddAndKeepWhatTheLibraryWrites) {
     EXPECT_NE(n->node_flags & ZEL_NODE_HAS_VALUE, 0);
     const zel::OutNode &leaf = *h.out_root().children.at(0)->children.at(0);
     EXPECT_EQ(&leaf.rec, n);
-    EXPECT_EQ(leaf.src_node, &src);
+    EXPECT_EQ(leaf.operation, ZEL_OP_DELETE) << "the source node's";
     n->value_ns = kOcTypes;
     n->node_flags |= ZEL_NODE_HAS_CHILDREN;
     n->node_flags2 |= ZEL_NODE2_VALUE_NS;
 
-    // Re-adding the leaf replaces its value and namespace only.
+    // Re-adding the leaf without a value (selecting it) replaces its
+    // namespace only: the value stays.
     zel_map_node *again = nullptr;
     ASSERT_EQ(zel_map_datatree_add_path_flagged(h.ctx(), h.out(), "/r/k", nullptr, nullptr,
                                                 nullptr, &again, 0, 0),
               0u);
     EXPECT_EQ(again, n);
-    EXPECT_EQ(n->value, nullptr);
+    EXPECT_STREQ(n->value, "IPV4_UNICAST");
     EXPECT_EQ(n->ns, nullptr) << "a null namespace is no namespace, not the text \"null\"";
-    EXPECT_EQ(n->node_flags & ZEL_NODE_HAS_VALUE, 0);
+    EXPECT_NE(n->node_flags & ZEL_NODE_HAS_VALUE, 0);
     EXPECT_NE(n->node_flags & ZEL_NODE_HAS_CHILDREN, 0);
     EXPECT_EQ(n->node_flags2, ZEL_NODE2_VALUE_NS);
     EXPECT_EQ(n->value_ns, kOcTypes);
-    EXPECT_EQ(leaf.src_node, nullptr);
-    EXPECT_THAT(h.out_paths(), ElementsAre("/r", "/r/k"));
+    EXPECT_EQ(leaf.operation, ZEL_OP_DELETE) << "an add without a source node leaves it";
+    EXPECT_THAT(h.out_paths(), ElementsAre("/r", "/r/k=IPV4_UNICAST"));
 }
 
 TEST(HostTree, OutRecordIsWithheldWhenScriptedOrOnFailure) {
@@ -418,7 +424,7 @@ TEST(HostTree, AddsBelowAnInputNodeStayOutOfTheOutputTree) {
     ASSERT_NE(below, nullptr);
     ASSERT_EQ(below->children.size(), 1u);
     EXPECT_EQ(&below->children[0]->rec, prefix);
-    EXPECT_EQ(below->children[0]->value, "11/8");
+    EXPECT_EQ(below->children[0]->value(), "11/8");
 }
 
 TEST(HostTree, ClearRecordsKeepsTreeAndState) {

@@ -50,7 +50,7 @@ const zel_map_node *afi_safi_name_out(const zel::Host &host) {
     for (const zel::OutNode *n = &host.out_root(); n != nullptr;) {
         const zel::OutNode *next = nullptr;
         for (const zel::OutNode *c : n->children) {
-            if (c->tag == "afi-safi-name")
+            if (c->tag() == "afi-safi-name")
                 return &c->rec;
             next = c;
         }

@@ -596,11 +596,11 @@ class Transcript {
                      " flag=" + std::to_string(a.add_flag) + " rc=" + hex(a.result) + "\n";
     }
 
+    // Output nodes as every revision of the host keeps them: the record and
+    // whether the node is a new instance.
     void out_tree(const zel::OutNode &n, int depth) {
         for (const zel::OutNode *c : n.children) {
-            text_ += "out " + std::string(2 * depth, ' ') + c->tag + " ns=" + std::string(c->ns) +
-                     (c->has_value ? " value=\"" + c->value + "\"" : "") + (c->multi ? " multi" : "") +
-                     " src=" + inputs.name(c->src_node) + " rec " + node_fields(c->rec) + "\n";
+            text_ += "out " + std::string(2 * depth, ' ') + (c->multi ? "multi " : "") + node_fields(c->rec) + "\n";
             out_tree(*c, depth + 1);
         }
     }

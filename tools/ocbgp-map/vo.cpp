@@ -30,7 +30,7 @@ std::size_t validate_up_to(Validation v) {
 } // namespace
 
 int run_vo(const Options &opt) {
-    const std::unique_ptr<zel::JsonTree> input =
+    std::unique_ptr<zel::JsonTree> input =
         read_input(opt.file, zel::JsonTree::Mode::data_tree, kNativeTop, zel::native_schema());
     if (input == nullptr)
         return EXIT_FAILED;
@@ -45,6 +45,9 @@ int run_vo(const Options &opt) {
         return fail(failure);
     if (const std::string lost = trace_failure(host); !lost.empty())
         return fail(lost);
+    // The output tree holds its own copy of all it prints: the input goes
+    // before typing and printing need their memory.
+    input.reset();
 
     zel::TextOutput out(stdout);
     const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
