@@ -328,8 +328,11 @@ struct list_walk {
     uint32_t records = 0; // pushed by the host during our handler calls, popped at the close
     bool list_delete = false;
 
+    // A record with entries was taken: a turn for each.
+    bool has_entries() const { return record != nullptr && record->entries != nullptr && record->count != 0; }
+    void end_list_delete(); // ends the delete mode this walk set, if it did
     void call_handler();
-    void walk_entries(bool first_pass);
+    template <bool Entries> void walk_entries(bool first_pass);
     void expand_by_keys(zel_map_node *target);
     void add_key();
 };
@@ -380,10 +383,7 @@ void list_walk::expand_by_keys(zel_map_node *target) {
     hide_children(target);
     expand(ctx, target, out, d.children, 1);
     end_expanding(rq, own);
-    if (list_delete) {
-        rq->list_delete_mode = 0;
-        list_delete = false;
-    }
+    end_list_delete();
     show_children(target, saved, saved_count);
     zel_map_util_itree_stack_pop(ctx);
 }
@@ -391,17 +391,17 @@ void list_walk::expand_by_keys(zel_map_node *target) {
 // One turn per entry of the record taken, else one over the node's own
 // children.  A turn that starts after a failure does nothing; the first turn
 // of the first pass always reaches its tail expansion.
-void list_walk::walk_entries(bool first_turn_expands) {
+template <bool Entries> void list_walk::walk_entries(bool first_turn_expands) {
     uint32_t *lw = d.log_words;
-    const bool entries = record != nullptr && record->entries != nullptr && record->count != 0;
-    const uint32_t turns = entries ? record->count : 1;
+    // Without entries, one turn over the node's own children.
+    const uint32_t turns = Entries ? record->count : 1;
     for (uint32_t t = 0; t < turns; t++) {
         const bool ok = rc == YMAP_OK;
         if (!ok && !(t == 0 && first_turn_expands))
             break;
         zel_map_node *entry = nullptr;
         bool pushed = false;
-        if (ok && entries) {
+        if (ok && Entries) {
             entry = &record->entries[t];
             children = entry->children;
             count = entry->child_count;
@@ -476,8 +476,8 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
         }
     }
 
-    // Operation 1: first the entry as deleted, named by its keys; then as
-    // given.  The children stay in place: the first pass's loop skips them.
+    // Operation 1: first the entry as deleted, named by its keys; then as given, each pass
+    // inlined apart.  The children stay in place: the first pass's loop skips them.
     const bool two_passes = node->operation == ZEL_OP_REPLACE;
     if (two_passes) {
         set_operation(node, ZEL_OP_DELETE);
@@ -485,24 +485,24 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
         if (keys != nullptr)
             keys->valueless = keys->non_key = false;
     }
-    for (int pass = 0; pass < (two_passes ? 2 : 1); pass++) {
+    const auto one_pass = [&](bool first) {
         const bool ok = w.rc == YMAP_OK;
         if (ok)
             w.call_handler();
-        w.walk_entries(pass == 0 || ok);
+        w.has_entries() ? w.walk_entries<true>(first || ok) : w.walk_entries<false>(first || ok);
         if (keys != nullptr)
             w.add_key();
         if (two_passes) {
             set_operation(node, ZEL_OP_NONE);
             rq->replace_pass &= ~ZEL_REPLACE_FIRST_PASS;
         }
-        if (w.list_delete) {
-            rq->list_delete_mode = 0;
-            w.list_delete = false;
-        }
-    }
-    if (two_passes)
+        w.end_list_delete();
+    };
+    one_pass(true);
+    if (two_passes) {
+        one_pass(false);
         rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
+    }
     for (; w.records > 0; w.records--)
         zel_map_util_itree_stack_pop(ctx);
     if (rq->expanding != 1)
@@ -537,3 +537,15 @@ uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[HOOK_END]);
     return rc;
 }
+
+namespace {
+
+// Below the file's log points, whose source lines the traces show.
+void list_walk::end_list_delete() {
+    if (list_delete) {
+        rq->list_delete_mode = 0;
+        list_delete = false;
+    }
+}
+
+} // namespace
