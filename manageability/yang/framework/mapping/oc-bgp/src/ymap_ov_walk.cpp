@@ -328,11 +328,12 @@ struct list_walk {
     uint32_t records = 0; // pushed by the host during our handler calls, popped at the close
     bool list_delete = false;
 
-    // A record with entries was taken: a turn for each.
+    // A record with entries was taken: its turns stay out of line, off the one turn's registers.
     bool has_entries() const { return record != nullptr && record->entries != nullptr && record->count != 0; }
     void end_list_delete(); // ends the delete mode this walk set, if it did
     void call_handler();
     template <bool Entries> void walk_entries(bool first_pass);
+    [[gnu::noinline]] void walk_record(bool first_pass) { walk_entries<true>(first_pass); }
     void expand_by_keys(zel_map_node *target);
     void add_key();
 };
@@ -393,7 +394,6 @@ void list_walk::expand_by_keys(zel_map_node *target) {
 // of the first pass always reaches its tail expansion.
 template <bool Entries> void list_walk::walk_entries(bool first_turn_expands) {
     uint32_t *lw = d.log_words;
-    // Without entries, one turn over the node's own children.
     const uint32_t turns = Entries ? record->count : 1;
     for (uint32_t t = 0; t < turns; t++) {
         const bool ok = rc == YMAP_OK;
@@ -489,7 +489,7 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
         const bool ok = w.rc == YMAP_OK;
         if (ok)
             w.call_handler();
-        w.has_entries() ? w.walk_entries<true>(first || ok) : w.walk_entries<false>(first || ok);
+        w.has_entries() ? w.walk_record(first || ok) : w.walk_entries<false>(first || ok);
         if (keys != nullptr)
             w.add_key();
         if (two_passes) {
