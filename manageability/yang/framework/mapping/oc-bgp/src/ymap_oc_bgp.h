@@ -79,22 +79,30 @@ constexpr uint32_t ymap_log_level(ymap_log_id id) {
 
 // One log point: asserts ctx, then feeds the filtered log and the trace
 // buffer.  file and line are those of the call (YMAP_LOG).  Inline, so that
-// a quiet log point costs one host call and one test.
-[[gnu::always_inline]] inline void ymap_log_point(zel_map_ctx *ctx, const char *func,
-                                                  const char *file, int line, ymap_log_id id,
-                                                  uint32_t *filter_word) {
+// a quiet log point costs one host call and one test; the name and the word
+// are read only once a gate is open, so the walk keeps no registers for them.
+template <class Func, class Word>
+[[gnu::always_inline]] inline void ymap_log_point_lazy(zel_map_ctx *ctx, Func func, const char *file,
+                                                       int line, ymap_log_id id, Word filter_word) {
     if (ctx == nullptr) [[unlikely]]
         ymap_assert_failed(file, line, "NULL != ctx");
     // The second assertion of the convention, "NULL != (&((ctx)->_debug_ctx))",
     // cannot fail once ctx is known to be non-null.
     if (zel_debug_should_log(&ctx->_debug_ctx, ymap_log_level(id)) != 0) [[unlikely]]
-        ymap_log_write(ctx, id, filter_word);
+        ymap_log_write(ctx, id, filter_word());
     if (ctx->trace_on != 0) [[unlikely]]
-        ymap_log_trace(ctx, func, line, id);
+        ymap_log_trace(ctx, func(), line, id);
 }
 
-#define YMAP_LOG(ctx, func, id, word) \
-    ymap_log_point((ctx), (func), __FILE__, __LINE__, ymap_log_id::id, (word))
+[[gnu::always_inline]] inline void ymap_log_point(zel_map_ctx *ctx, const char *func,
+                                                  const char *file, int line, ymap_log_id id,
+                                                  uint32_t *filter_word) {
+    ymap_log_point_lazy(ctx, [=] { return func; }, file, line, id, [=] { return filter_word; });
+}
+
+#define YMAP_LOG(ctx, func, id, word)                                                       \
+    ymap_log_point_lazy((ctx), [&] { return (func); }, __FILE__, __LINE__, ymap_log_id::id, \
+                        [&] { return (word); })
 
 // "Start", then the argument check of every function that takes a node and
 // an output tree: a missing one is logged and answered, with no "End".
