@@ -52,10 +52,7 @@ int run_ov(const Options &opt) {
             }
         };
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
-    std::string failure = walk_failure(host, rc);
-    if (failure.empty())
-        failure = trace_failure(host);
-    if (!failure.empty()) {
+    if (const std::string failure = walk_failure(host, rc); !failure.empty()) {
         // The adds made before the failure, then the failure.
         if (lost.empty())
             flush_output(out);

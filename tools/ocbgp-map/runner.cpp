@@ -142,6 +142,14 @@ std::string imbalance(const zel::Host &host) {
     return parts.empty() ? parts : "the walk left the host's stacks unbalanced: " + parts;
 }
 
+// "cannot write the trace lines: <reason>" when an echo of the walk's trace
+// on stderr failed; empty otherwise.
+std::string trace_failure(const zel::Host &host) {
+    if (host.echo_error() == 0)
+        return {};
+    return std::string("cannot write the trace lines: ") + strerror(host.echo_error());
+}
+
 void warn(const std::string &what) {
     fprintf(stderr, "ocbgp-map: warning: %s\n", zel::elide_middle(what, kMaxLine).c_str());
 }
@@ -228,12 +236,6 @@ int fail(const std::string &what) {
     return EXIT_FAILED;
 }
 
-std::string trace_failure(const zel::Host &host) {
-    if (host.echo_error() == 0)
-        return {};
-    return std::string("cannot write the trace lines: ") + strerror(host.echo_error());
-}
-
 int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused) {
     try {
         print();
@@ -280,7 +282,7 @@ std::string walk_failure(const zel::Host &host, uint32_t rc) {
     const std::string left = imbalance(host);
     if (!left.empty())
         line += (line.empty() ? "" : "; ") + left;
-    return line;
+    return line.empty() ? trace_failure(host) : line;
 }
 
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,

@@ -64,12 +64,10 @@ int close_stdout(int rc);
 
 // The failure line of a walk that answered rc on host: "mapping failed:
 // 0x<code> <name>" with the request's error tag, and what the walk left on
-// the host's stacks; empty when it mapped and left them balanced.
+// the host's stacks; else, when echoing its trace lines on stderr failed,
+// "cannot write the trace lines: <reason>"; empty when it mapped, left them
+// balanced and its trace lines were written.
 std::string walk_failure(const zel::Host &host, uint32_t rc);
-
-// "cannot write the trace lines: <reason>" when an echo of the walk's trace
-// on stderr failed; empty otherwise.
-std::string trace_failure(const zel::Host &host);
 
 // s as a JSON string; bytes that are no UTF-8 become U+FFFD, so that it
 // never throws (it runs inside the walk, too).

@@ -43,8 +43,6 @@ int run_vo(const Options &opt) {
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &input->top()[0], host.out());
     if (const std::string failure = walk_failure(host, rc); !failure.empty())
         return fail(failure);
-    if (const std::string lost = trace_failure(host); !lost.empty())
-        return fail(lost);
     // The output tree holds its own copy of all it prints: the input goes
     // before typing and printing need their memory.
     input.reset();

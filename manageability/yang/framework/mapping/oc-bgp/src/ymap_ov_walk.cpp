@@ -457,7 +457,7 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
     list_walk w{ctx, ctx->request, node, out, d, keys};
     zel_map_request *rq = w.rq;
     if (!ymap_children_of(ctx, d.trace_name, node, &w.children, &w.count, &lw[LIST_FAILED],
-                          &lw[LIST_FAILED_END], keeps_filter(ctx->request)))
+                          &lw[LIST_FAILED_END], keeps_filter(rq)))
         return YMAP_ERR_NO_SUBTREES;
     if (rq->expanding != 1 && w.count == 0 && rq->list_delete_mode == 0 &&
         rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
