@@ -6,7 +6,7 @@ Emitters only lay out what the IR holds: every name comes from the IR.
 """
 
 from dataclasses import dataclass
-from typing import Callable
+from typing import Callable, Optional
 
 SCRIPT = "codegen/ymap_gen.py"
 FORMAT_CHECK = 'static_assert(YMAP_GEN_FORMAT == 1, "regenerate: ymap_oc_bgp.h changed shape");'
@@ -35,6 +35,8 @@ class Routine:
     # the descriptor's initializers between trace_name and log_words, for a
     # node (or a default handler, given None)
     fields: Callable = no_fields
+    # how a parse function runs it in line (an ymap_run enumerator), if it can
+    run: Optional[str] = None
 
 
 def banner(schema_rel):
@@ -60,8 +62,57 @@ def signature_of_kind(kind):
 
 def _desc(r, desc_name, words_name, trace_name, fields):
     middle = f"{fields}, " if fields else ""
-    return (f"constexpr {r.desc_type} {desc_name}{{.trace_name = \"{trace_name}\", {middle}"
+    return (f"extern constexpr {r.desc_type} {desc_name}{{.trace_name = \"{trace_name}\", {middle}"
             f".log_words = {words_name}.w}};")
+
+
+def desc_namespace(model):
+    """The namespace of a direction's handler descriptors, which its parse
+    functions name to run a bound handler in line."""
+    return f"ymap_{model.direction}_handler_descs"
+
+
+@dataclass(frozen=True)
+class Bound:
+    fn: str  # the function the handler name is bound to
+    desc: str  # its descriptor, qualified
+    run: str  # ymap_run enumerator
+
+
+def bound_handler(model, n, routines, default_routines):
+    """What a node's handler name is bound to when generated, if a parse
+    function can run it in line: none for names hand-written code defines."""
+    ns = desc_namespace(model)
+    if n.binding == "default":
+        h = next(h for h in model.default_handlers if h.kind == n.handler_kind)
+        r = default_routines[h.kind]
+        return Bound(h.name, f"{ns}::{h.desc_name}", r.run) if r.run else None
+    r = routines[n.family]
+    if n.alias_of != n.strong_name or r.run is None:
+        return None
+    return Bound(n.strong_name, f"{ns}::{n.desc_name}", r.run)
+
+
+def bound_declarations(model, bounds):
+    """Declarations of the functions and descriptors of the bound handlers."""
+    out = ["// The functions handler names are bound to when generated, and their", "// descriptors.",
+           'extern "C" {']
+    fns = dict.fromkeys((b.fn, n.handler_kind) for n, b in bounds if b)
+    out += [f"uint32_t {fn}({params(signature_of_kind(kind), ())});" for fn, kind in fns]
+    out += ["}", f"namespace {desc_namespace(model)} {{"]
+    out += [f"extern const ymap_handler_desc {d};" for d in
+            dict.fromkeys(b.desc.split("::")[-1] for _, b in bounds if b)]
+    out += ["}"]
+    return out
+
+
+def bound_field(b):
+    """A parse descriptor's initializer of its bound handler."""
+    return f", .bound = {{{b.fn}, &{b.desc}}}" if b else ", .bound = {}"
+
+
+def bound_template_arg(b):
+    return f"<ymap_run::{b.run if b else 'call'}>"
 
 
 def includes(std_headers):
@@ -77,19 +128,24 @@ def handler_source(model, schema_rel, routines, default_routines, preamble=(), s
     out += list(preamble)
     out += ["namespace {", ""]
     for n in model.generated:
+        out.append(f"constinit ymap_log_words<{routines[n.family].log_words}> {n.words_name};  // {n.path}")
+    for h in model.default_handlers:
+        out.append(f"constinit ymap_log_words<{default_routines[h.kind].log_words}> {h.words_name};")
+    out += ["", "} // namespace", "", "// Descriptors, named by the parse functions that run their handlers in line.",
+            f"namespace {desc_namespace(model)} {{", ""]
+    for n in model.generated:
         r = routines[n.family]
-        out.append(f"constinit ymap_log_words<{r.log_words}> {n.words_name};")
         out.append(f"{_desc(r, n.desc_name, n.words_name, n.strong_name, r.fields(n))}  // {n.path}")
     out.append("")
     for h in model.default_handlers:
         r = default_routines[h.kind]
-        out.append(f"constinit ymap_log_words<{r.log_words}> {h.words_name};")
         out.append(_desc(r, h.desc_name, h.words_name, h.name, r.fields(None)))
-    out += ["", "} // namespace", "", "// Generated handlers, each with the weak alias the walk calls unless",
+    out += ["", f"}} // namespace {desc_namespace(model)}", "",
+            "// Generated handlers, each with the weak alias the walk calls unless",
             "// hand-written code defines that name.", ""]
     for n in model.generated:
         r = routines[n.family]
-        args = ", ".join(r.args + (n.desc_name,))
+        args = ", ".join(r.args + (f"{desc_namespace(model)}::{n.desc_name}",))
         out.append(f"YMAP_EXPORT uint32_t {n.strong_name}({params(r.signature, r.args)}) "
                    f"{{ return {r.name}({args}); }}")
         if n.alias_of:
@@ -98,7 +154,7 @@ def handler_source(model, schema_rel, routines, default_routines, preamble=(), s
     out += ["", "// Default handlers, and the names of the nodes bound to them.", ""]
     for h in model.default_handlers:
         r = default_routines[h.kind]
-        args = ", ".join(r.args + (h.desc_name,))
+        args = ", ".join(r.args + (f"{desc_namespace(model)}::{h.desc_name}",))
         out.append(f"YMAP_EXPORT uint32_t {h.name}({params(signature_of_kind(h.kind), r.args)}) "
                    f"{{ return {r.name}({args}); }}")
     out.append("")

@@ -5,6 +5,7 @@ They only lay out what the IR holds: every name comes from the IR.
 
 import ymap_naming as nm
 from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, Routine, banner,
+                              bound_declarations, bound_field, bound_handler, bound_template_arg,
                               c_string, handler_source, hook_shims, includes, node_list, params,
                               signature_of_kind)
 
@@ -35,15 +36,18 @@ def _nhop(n):
 
 _LEAF_LP = "YMAP_LEAF_LP_COUNT"
 ROUTINES = {
-    "container": Routine("ymap_container_handler", "cont", CONT_ARGS, "YMAP_CONT_LP_COUNT", fields=_native_target),
+    "container": Routine("ymap_container_handler", "cont", CONT_ARGS, "YMAP_CONT_LP_COUNT", fields=_native_target,
+                         run="container"),
     "when-container": Routine("ymap_ov_when_container_handler", "cont", CONT_ARGS, "YMAP_OV_WHEN_LP_COUNT",
                               "ymap_ov_when_desc", _when),
-    "cont-no-target": Routine("ymap_accept_handler", "cont", NODE_ARGS, _LEAF_LP, fields=_native_target),
-    "list": Routine("ymap_list_handler", "node", NODE_ARGS, _LEAF_LP, fields=_native_target),
+    "cont-no-target": Routine("ymap_accept_handler", "cont", NODE_ARGS, _LEAF_LP, fields=_native_target,
+                              run="accept"),
+    "list": Routine("ymap_list_handler", "node", NODE_ARGS, _LEAF_LP, fields=_native_target, run="list"),
     "list-no-target": Routine("ymap_end_only_handler", "node", ("ctx",), "YMAP_END_LP_COUNT",
-                              fields=_native_target),
-    "leaf": Routine("ymap_ov_leaf_handler", "node", NODE_ARGS, _LEAF_LP, fields=_native_target),
-    "unmapped": Routine("ymap_ov_unmapped_leaf_handler", "node", NODE_ARGS, _LEAF_LP, fields=_native_target),
+                              fields=_native_target, run="end_only"),
+    "leaf": Routine("ymap_ov_leaf_handler", "node", NODE_ARGS, _LEAF_LP, fields=_native_target, run="ov_value"),
+    "unmapped": Routine("ymap_ov_unmapped_leaf_handler", "node", NODE_ARGS, _LEAF_LP, fields=_native_target,
+                        run="ov_unmapped"),
     "next-hop": Routine("ymap_ov_nexthop_handler", "node", NODE_ARGS, "YMAP_OV_NHOP_LP_COUNT",
                         "ymap_ov_nhop_desc", _nhop),
     "mapping": Routine("ymap_ov_mapping_leaf_handler", "node", NODE_ARGS, _LEAF_LP, "ymap_ov_mapping_desc",
@@ -53,7 +57,7 @@ ROUTINES = {
 DEFAULT_ROUTINES = {
     "leaf": ROUTINES["unmapped"],
     "list": ROUTINES["list-no-target"],
-    "cont": Routine("ymap_accept_handler", "cont", NODE_ARGS, _LEAF_LP, fields=_native_target),
+    "cont": Routine("ymap_accept_handler", "cont", NODE_ARGS, _LEAF_LP, fields=_native_target, run="accept"),
 }
 
 
@@ -123,13 +127,18 @@ def _local(model, name):
     return nm.local_name(model.prefix, name)
 
 
+def _bound(model, n):
+    return bound_handler(model, n, ROUTINES, DEFAULT_ROUTINES)
+
+
 def _parse_desc(model, n):
     """The descriptor (and its schema-child table) of a node's parse function."""
     local = _local(model, n.parse_name)
     _, desc_type, _ = PARSE_FAMILIES[_parse_family(n)]
     head = f'.trace_name = "{n.parse_name}", .handler = {n.handler_name}'
+    bound = bound_field(_bound(model, n))
     if n.kind not in ("container", "list"):
-        return [f"constexpr {desc_type} pd_{local}{{{head}, .log_words = pw_{local}.w}};"]
+        return [f"constexpr {desc_type} pd_{local}{{{head}, .log_words = pw_{local}.w{bound}}};"]
     lines = []
     if n.children:
         lines.append(f"constexpr ymap_ov_schema_child pc_{local}[] = {{")
@@ -140,12 +149,12 @@ def _parse_desc(model, n):
         children = f"{{nullptr, 0, {n.hook_name}}}"
     list_path = f', .list_path = "{n.list_path}"' if n.kind == "list" else ""
     lines.append(f"constexpr {desc_type} pd_{local}{{{head}{list_path}, .children = {children}, "
-                 f".log_words = pw_{local}.w}};")
+                 f".log_words = pw_{local}.w{bound}}};")
     return lines
 
 
 def _parse_def(model, n, export=""):
-    routine = PARSE_FAMILIES[_parse_family(n)][0]
+    routine = PARSE_FAMILIES[_parse_family(n)][0] + bound_template_arg(_bound(model, n))
     return (f"{export}uint32_t {n.parse_name}({PARSE_PARAMS}) "
             f"{{ return {routine}(ctx, node, out, pd_{_local(model, n.parse_name)}); }}")
 
@@ -162,7 +171,8 @@ def ov_parser(model, schema_rel):
         out.append(f"uint32_t {n.handler_name}({params(signature_of_kind(n.handler_kind), ())});")
     out += ["", "// Augment hooks, called through their weak names."]
     out += [f"uint32_t {n.hook_name}({PARSE_PARAMS});" for n in model.nodes if n.hook_name]
-    out += ["}", "", "namespace {", ""]
+    out += ["}", ""] + bound_declarations(model, [(n, _bound(model, n)) for n in model.nodes])
+    out += ["", "namespace {", ""]
     out += [f"uint32_t {n.parse_name}({PARSE_PARAMS});" for n in internal]
     out.append("")
     for n in model.nodes:

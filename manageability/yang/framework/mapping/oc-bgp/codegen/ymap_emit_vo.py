@@ -6,6 +6,7 @@ They only lay out what the IR holds: every name comes from the IR.
 from dataclasses import dataclass
 
 from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, Routine, banner,
+                              bound_declarations, bound_field, bound_handler, bound_template_arg,
                               c_string, handler_source, hook_shims, node_list, params,
                               signature_of_kind)
 
@@ -17,14 +18,19 @@ def _oc_target(n):
 
 
 ROUTINES = {
-    "container": Routine("ymap_container_handler", "cont", CONT_ARGS, "YMAP_CONT_LP_COUNT", fields=_oc_target),
-    "list": Routine("ymap_list_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target),
-    "value": Routine("ymap_vo_leaf_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target),
-    "leaf-list": Routine("ymap_vo_leaf_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target),
-    "unmapped": Routine("ymap_accept_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target),
+    "container": Routine("ymap_container_handler", "cont", CONT_ARGS, "YMAP_CONT_LP_COUNT", fields=_oc_target,
+                         run="container"),
+    "list": Routine("ymap_list_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target, run="list"),
+    "value": Routine("ymap_vo_leaf_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target,
+                     run="vo_value"),
+    "leaf-list": Routine("ymap_vo_leaf_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target,
+                         run="vo_value"),
+    "unmapped": Routine("ymap_accept_handler", "node", NODE_ARGS, "YMAP_LEAF_LP_COUNT", fields=_oc_target,
+                        run="accept"),
 }
 # The default handlers check nothing and add nothing.
-_DEFAULT = Routine("ymap_end_only_handler", "node", ("ctx",), "YMAP_END_LP_COUNT", fields=_oc_target)
+_DEFAULT = Routine("ymap_end_only_handler", "node", ("ctx",), "YMAP_END_LP_COUNT", fields=_oc_target,
+                   run="end_only")
 DEFAULT_ROUTINES = {"leaf": _DEFAULT, "list": _DEFAULT, "cont": _DEFAULT}
 
 
@@ -67,11 +73,19 @@ def _walk_names(model, n):
             "hook_desc": "hd_" + local, "hook_words": "hw_" + local}
 
 
+def _parse_def(model, n, bound, export=""):
+    routine = PARSE_FAMILIES[n.kind].routine + bound_template_arg(bound)
+    return (f"{export}uint32_t {n.parse_name}({PARSE_PARAMS}) "
+            f"{{ return {routine}(ctx, node, out, {_walk_names(model, n)['desc']}); }}")
+
+
 def vo_parser(model, schema_rel):
     """The walk: one parse function per native node over its descriptor, an
     augment hook per container and list, and the entry point (the top
     container's parse function)."""
     root = model.root
+    bounds = [(n, bound_handler(model, n, ROUTINES, DEFAULT_ROUTINES)) for n in model.nodes]
+    bound = {n.path: b for n, b in bounds}
     out = [banner(schema_rel), '#include "ymap_oc_bgp.h"', "", FORMAT_CHECK, "",
            "// The handler names the walk calls, bound when the library is linked.",
            'extern "C" {']
@@ -81,7 +95,7 @@ def vo_parser(model, schema_rel):
     for n in model.nodes:
         if n.hook_name:
             out.append(f"uint32_t {n.hook_name}(zel_map_ctx *, zel_map_node *, zel_datatree *);")
-    out += ["}", "", "namespace {", ""]
+    out += ["}", ""] + bound_declarations(model, bounds) + ["", "namespace {", ""]
     for n in model.nodes:
         if n is not root:
             out.append(f"uint32_t {n.parse_name}(zel_map_ctx *, zel_map_node *, zel_datatree *);")
@@ -96,7 +110,8 @@ def vo_parser(model, schema_rel):
                        f".log_words = {names['hook_words']}.w}};")
         if n.kind in ("leaf", "leaf-list"):
             out.append(f"constexpr ymap_vo_leaf_desc {names['desc']}{{.trace_name = \"{n.parse_name}\", "
-                       f".handler = {n.handler_name}, .log_words = {names['words']}.w}};")
+                       f".handler = {n.handler_name}, .log_words = {names['words']}.w"
+                       f"{bound_field(bound[n.path])}}};")
             continue
         if n.children:
             out.append(f"constexpr ymap_vo_schema_child {names['children']}[] = {{")
@@ -109,7 +124,7 @@ def vo_parser(model, schema_rel):
         list_path = f".list_path = \"{n.list_path}\", " if n.kind == "list" else ""
         out.append(f"constexpr {fam.desc_type} {names['desc']}{{.trace_name = \"{n.parse_name}\", "
                    f".handler = {n.handler_name}, {list_path}.children = {children}, "
-                   f".log_words = {names['words']}.w}};")
+                   f".log_words = {names['words']}.w{bound_field(bound[n.path])}}};")
     out += ["", "} // namespace", "", "// Augment hooks: foreign data is accepted and left out.", ""]
     for n in model.nodes:
         if n.hook_name:
@@ -117,9 +132,7 @@ def vo_parser(model, schema_rel):
     out += ["", "namespace {", ""]
     for n in model.nodes:
         if n is not root:
-            out.append(f"uint32_t {n.parse_name}({PARSE_PARAMS}) "
-                       f"{{ return {PARSE_FAMILIES[n.kind].routine}(ctx, node, out, {_walk_names(model, n)['desc']}); }}")
+            out.append(_parse_def(model, n, bound[n.path]))
     out += ["", "} // namespace", "", "// The entry point: the parse function of the top container.",
-            f"YMAP_EXPORT uint32_t {root.parse_name}({PARSE_PARAMS}) "
-            f"{{ return {PARSE_FAMILIES[root.kind].routine}(ctx, node, out, {_walk_names(model, root)['desc']}); }}"]
+            _parse_def(model, root, bound[root.path], "YMAP_EXPORT ")]
     return "\n".join(out) + "\n"

@@ -71,11 +71,14 @@ constexpr uint32_t ymap_log_level(ymap_log_id id) {
 }
 
 // Locks stderr, prints the assertion line and aborts.
-[[noreturn]] void ymap_assert_failed(const char *file, int line, const char *expr);
+[[noreturn, gnu::cold, gnu::noinline]] void ymap_assert_failed(const char *file, int line, const char *expr);
 
-// What a channel does once its gate is open, kept out of the walk's way.
-[[gnu::cold]] void ymap_log_write(zel_map_ctx *ctx, ymap_log_id id, uint32_t *filter_word);
-[[gnu::cold]] void ymap_log_trace(zel_map_ctx *ctx, const char *func, int line, ymap_log_id id);
+// What a channel does once its gate is open, kept out of the walk's way:
+// never inlined, not even into a flattened family, whose frame would then
+// hold the trace line's buffer.
+[[gnu::cold, gnu::noinline]] void ymap_log_write(zel_map_ctx *ctx, ymap_log_id id, uint32_t *filter_word);
+[[gnu::cold, gnu::noinline]] void ymap_log_trace(zel_map_ctx *ctx, const char *func, int line,
+                                                 ymap_log_id id);
 
 // One log point: asserts ctx, then feeds the filtered log and the trace
 // buffer.  file and line are those of the call (YMAP_LOG).  Inline, so that
@@ -150,8 +153,8 @@ inline uint32_t ymap_first_failure(uint32_t kept, uint32_t next) { return kept !
 // ---- both walks ---------------------------------------------------------
 
 // "Failed to get subtrees!" and "End", for a count without an array; false.
-[[gnu::cold]] bool ymap_children_failed(zel_map_ctx *ctx, const char *trace_name, uint32_t *failed_word,
-                                        uint32_t *failed_end_word);
+[[gnu::cold, gnu::noinline]] bool ymap_children_failed(zel_map_ctx *ctx, const char *trace_name,
+                                                       uint32_t *failed_word, uint32_t *failed_end_word);
 
 // The node's child array and count, none without ZEL_NODE_HAS_CHILDREN;
 // false, after "Failed to get subtrees!" and "End", for a count without an
@@ -293,6 +296,81 @@ uint32_t __ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_cont_lvla_ocbgp_afisafitab
     zel_map_ctx *ctx, zel_map_node *node, uint32_t count, zel_datatree *out);
 }
 
+// ---- handlers run in place of their call ------------------------------------
+
+// The handler a walk's handler name is bound to at generation: its function
+// and the descriptor its family routine takes.  A parse function runs that
+// routine in line while the name is still bound to that function, that is
+// unless hand-written code linked into the library defines the name; then,
+// and without `fn`, it calls the name.
+template <class Fn>
+struct ymap_bound {
+    Fn fn;
+    const ymap_handler_desc *desc;
+};
+
+// The family routine a parse function runs for its bound handler.
+enum class ymap_run : uint8_t {
+    call,        // none: the handler is called
+    end_only,    // ymap_end_only_handler
+    accept,      // ymap_accept_handler
+    list,        // ymap_list_handler
+    container,   // ymap_container_handler (container handlers only)
+    vo_value,    // ymap_vo_leaf_handler
+    ov_value,    // ymap_ov_leaf_handler
+    ov_unmapped, // ymap_ov_unmapped_leaf_handler
+};
+
+// The family routine R of a bound handler; `count` for container handlers.
+template <ymap_run R>
+YMAP_INLINE uint32_t ymap_bound_routine(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
+                                        zel_datatree *out, const ymap_handler_desc &d) {
+    if constexpr (R == ymap_run::end_only)
+        return ymap_end_only_handler(ctx, d);
+    else if constexpr (R == ymap_run::accept)
+        return ymap_accept_handler(ctx, node, out, d);
+    else if constexpr (R == ymap_run::list)
+        return ymap_list_handler(ctx, node, out, d);
+    else if constexpr (R == ymap_run::container)
+        return ymap_container_handler(ctx, node, count, out, d);
+    else if constexpr (R == ymap_run::vo_value)
+        return ymap_vo_leaf_handler(ctx, node, out, d);
+    else if constexpr (R == ymap_run::ov_value)
+        return ymap_ov_leaf_handler(ctx, node, out, d);
+    else
+        return ymap_ov_unmapped_leaf_handler(ctx, node, out, d);
+}
+
+// A leaf or list handler, by its name `handler` bound as `b` says.
+template <ymap_run R>
+YMAP_INLINE uint32_t ymap_node_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                       ymap_node_fn handler, const ymap_bound<ymap_node_fn> &b) {
+    static_assert(R != ymap_run::container, "a container family for a node handler");
+    if constexpr (R != ymap_run::call)
+        if (handler == b.fn)
+            return ymap_bound_routine<R>(ctx, node, 0, out, *b.desc);
+    return handler(ctx, node, out);
+}
+
+// A container handler, likewise.
+template <ymap_run R>
+YMAP_INLINE uint32_t ymap_cont_handler(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
+                                       zel_datatree *out, ymap_cont_fn handler,
+                                       const ymap_bound<ymap_cont_fn> &b) {
+    static_assert(R == ymap_run::call || R == ymap_run::end_only || R == ymap_run::accept ||
+                      R == ymap_run::container,
+                  "a node family for a container handler");
+    if constexpr (R != ymap_run::call)
+        if (handler == b.fn)
+            return ymap_bound_routine<R>(ctx, node, count, out, *b.desc);
+    return handler(ctx, node, count, out);
+}
+
+// An instantiation of a parse family for handlers bound to family `run`.
+#define YMAP_PARSE_FAMILY(routine, desc, run)                                                   \
+    template uint32_t routine<ymap_run::run>(zel_map_ctx *, zel_map_node *, zel_datatree *, \
+                                             const desc &);
+
 // ---- native-to-OpenConfig walk -------------------------------------------
 
 typedef uint32_t (*ymap_vo_parse_fn)(zel_map_ctx *, zel_map_node *, zel_datatree *);
@@ -316,6 +394,7 @@ struct ymap_vo_container_desc {
     ymap_cont_fn handler;
     ymap_vo_children children;
     uint32_t *log_words;    // YMAP_CONT_PARSE_LP_COUNT
+    ymap_bound<ymap_cont_fn> bound;
 };
 
 struct ymap_vo_list_desc {
@@ -324,12 +403,14 @@ struct ymap_vo_list_desc {
     const char *list_path;  // absolute native path, announced to the host
     ymap_vo_children children;
     uint32_t *log_words;    // YMAP_LIST_PARSE_LP_COUNT
+    ymap_bound<ymap_node_fn> bound;
 };
 
 struct ymap_vo_leaf_desc {
     const char *trace_name;
     ymap_node_fn handler;
     uint32_t *log_words;    // YMAP_LEAF_LP_COUNT
+    ymap_bound<ymap_node_fn> bound;
 };
 
 struct ymap_vo_hook_desc {
@@ -339,10 +420,15 @@ struct ymap_vo_hook_desc {
 
 enum : uint32_t { YMAP_CONT_PARSE_LP_COUNT = 7, YMAP_LIST_PARSE_LP_COUNT = 9 };
 
+// Each for the families its handler may be bound to (ymap_run), as
+// instantiated at the end of the walk's source.
+template <ymap_run R>
 uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_vo_container_desc &d);
+template <ymap_run R>
 uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                   const ymap_vo_list_desc &d);
+template <ymap_run R>
 uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                             const ymap_vo_leaf_desc &d);
 uint32_t ymap_vo_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
@@ -391,13 +477,18 @@ struct ymap_ov_leaf_desc {
     const char *trace_name;
     ymap_node_fn handler;
     uint32_t *log_words; // YMAP_LEAF_LP_COUNT
+    ymap_bound<ymap_node_fn> bound;
 };
 
-// One routine per marking rule of the leaf.
+// One routine per marking rule of the leaf, each for the families its
+// handler may be bound to.
+template <ymap_run R>
 uint32_t ymap_ov_parse_plain_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                   const ymap_ov_leaf_desc &d);
+template <ymap_run R>
 uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                 const ymap_ov_leaf_desc &d);
+template <ymap_run R>
 uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_ov_leaf_desc &d);
 
@@ -426,6 +517,7 @@ struct ymap_ov_container_desc {
     ymap_cont_fn handler;
     ymap_ov_children children;
     uint32_t *log_words; // YMAP_OV_CONT_PARSE_LP_COUNT
+    ymap_bound<ymap_cont_fn> bound;
 };
 
 struct ymap_ov_list_desc {
@@ -434,6 +526,7 @@ struct ymap_ov_list_desc {
     const char *list_path; // absolute OpenConfig path, announced to the host
     ymap_ov_children children;
     uint32_t *log_words; // YMAP_OV_ROUTE_LIST_LP_COUNT or YMAP_OV_KEYED_LIST_LP_COUNT
+    ymap_bound<ymap_node_fn> bound;
 };
 
 struct ymap_ov_hook_desc {
@@ -441,12 +534,15 @@ struct ymap_ov_hook_desc {
     uint32_t *log_words;    // YMAP_LEAF_LP_COUNT
 };
 
+template <ymap_run R>
 uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_ov_container_desc &d);
 // A list whose entries the walk takes as they come: the route lists.
+template <ymap_run R>
 uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                   const ymap_ov_list_desc &d);
 // A list whose key leaf the walk checks, marks and adds.
+template <ymap_run R>
 uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                   const ymap_ov_list_desc &d);
 uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,

@@ -39,12 +39,12 @@ void mark_plain(zel_map_request *rq, zel_map_node *node) {
 
 // The handler, then the marks, whatever the handler answered: not in an
 // expansion (the node is an ancestor's) nor while a list entry is deleted.
-template <void (*Mark)(zel_map_request *, zel_map_node *)>
-uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+template <void (*Mark)(zel_map_request *, zel_map_node *), ymap_run R>
+YMAP_FLATTEN uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                     const ymap_ov_leaf_desc &d) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
                               &d.log_words[LEAF_INVALID]);
-    const uint32_t rc = d.handler(ctx, node, out);
+    const uint32_t rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
     zel_map_request *rq = ctx->request;
     if (rq->expanding != 1 && rq->list_delete_mode == 0)
         Mark(rq, node);
@@ -54,19 +54,19 @@ uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
 
 } // namespace
 
-uint32_t ymap_ov_parse_plain_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                  const ymap_ov_leaf_desc &d) {
-    return parse_leaf<mark_plain>(ctx, node, out, d);
+template <ymap_run R> uint32_t ymap_ov_parse_plain_leaf(zel_map_ctx *ctx, zel_map_node *node,
+                                                         zel_datatree *out, const ymap_ov_leaf_desc &d) {
+    return parse_leaf<mark_plain, R>(ctx, node, out, d);
 }
 
-uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                const ymap_ov_leaf_desc &d) {
-    return parse_leaf<mark_key>(ctx, node, out, d);
+template <ymap_run R> uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node,
+                                                       zel_datatree *out, const ymap_ov_leaf_desc &d) {
+    return parse_leaf<mark_key, R>(ctx, node, out, d);
 }
 
-uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                 const ymap_ov_leaf_desc &d) {
-    return parse_leaf<mark_leaf_list>(ctx, node, out, d);
+template <ymap_run R> uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node,
+                                                        zel_datatree *out, const ymap_ov_leaf_desc &d) {
+    return parse_leaf<mark_leaf_list, R>(ctx, node, out, d);
 }
 
 // ---- the container and list walk -----------------------------------------------
@@ -221,8 +221,8 @@ void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_
 
 } // namespace
 
-YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                              const ymap_ov_container_desc &d) {
+template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node,
+                                                                    zel_datatree *out, const ymap_ov_container_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;
@@ -248,7 +248,7 @@ YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *no
     bool when_false = false;
     for (int pass = 0; pass < (two_passes ? 2 : 1); pass++) {
         if (rc == YMAP_OK) {
-            rc = d.handler(ctx, node, count, out);
+            rc = ymap_cont_handler<R>(ctx, node, count, out, d.handler, d.bound);
             when_false = when_false || rc == YMAP_ERR_WHEN_FALSE;
             if (rc == YMAP_OK && count != 0)
                 rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[CONT_TAG_NA],
@@ -314,7 +314,7 @@ uint32_t prescan_keys(zel_map_ctx *ctx, zel_map_node *node, zel_map_node *childr
 
 // One call of a list parse function: its node, the record the host pushed
 // during the list handler, and the entry in hand.
-struct list_walk {
+template <ymap_run R> struct list_walk {
     zel_map_ctx *ctx;
     zel_map_request *rq;
     zel_map_node *node;
@@ -338,12 +338,12 @@ struct list_walk {
     void add_key();
 };
 
-void list_walk::call_handler() {
+template <ymap_run R> void list_walk<R>::call_handler() {
     const uint32_t depth = zel_map_util_itree_stack_size(ctx);
     if (keys != nullptr && keys->named() && rq->list_delete_mode == 0 && zel_map_is_request_delete(node) != 0) {
         // An entry deleted by its keys alone.
         rq->list_delete_mode = 2;
-        rc = d.handler(ctx, node, out);
+        rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
         rq->list_delete_mode = 0;
         keys->delete_handled = true;
     } else {
@@ -355,7 +355,7 @@ void list_walk::call_handler() {
             if (keys != nullptr)
                 keys->delete_handled = true;
         }
-        rc = d.handler(ctx, node, out);
+        rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
     }
     const uint32_t grown = zel_map_util_itree_stack_size(ctx);
     if (depth < grown) {
@@ -370,7 +370,7 @@ void list_walk::call_handler() {
 
 // The entry's own children are handed to the host as a record while its
 // non-key children and hook see the entry itself.
-void list_walk::expand_by_keys(zel_map_node *target) {
+template <ymap_run R> void list_walk<R>::expand_by_keys(zel_map_node *target) {
     const bool own = begin_expanding(rq);
     if (keys->delete_handled) {
         rq->list_delete_mode = 1;
@@ -392,7 +392,7 @@ void list_walk::expand_by_keys(zel_map_node *target) {
 // One turn per entry of the record taken, else one over the node's own
 // children.  A turn that starts after a failure does nothing; the first turn
 // of the first pass always reaches its tail expansion.
-template <bool Entries> void list_walk::walk_entries(bool first_turn_expands) {
+template <ymap_run R> template <bool Entries> void list_walk<R>::walk_entries(bool first_turn_expands) {
     uint32_t *lw = d.log_words;
     const uint32_t turns = Entries ? record->count : 1;
     for (uint32_t t = 0; t < turns; t++) {
@@ -441,7 +441,7 @@ template <bool Entries> void list_walk::walk_entries(bool first_turn_expands) {
 
 // Selecting non-key content without naming the key: the key leaf is added to
 // the entry, for the host to fill in.
-void list_walk::add_key() {
+template <ymap_run R> void list_walk<R>::add_key() {
     if (rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
         return;
     zel_map_node *added = nullptr;
@@ -450,11 +450,11 @@ void list_walk::add_key() {
         mark_list_key(added);
 }
 
-uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
-                    key_notes *keys) {
+template <ymap_run R> uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                          const ymap_ov_list_desc &d, key_notes *keys) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
-    list_walk w{ctx, ctx->request, node, out, d, keys};
+    list_walk<R> w{ctx, ctx->request, node, out, d, keys};
     zel_map_request *rq = w.rq;
     if (!ymap_children_of(ctx, d.trace_name, node, &w.children, &w.count, &lw[LIST_FAILED],
                           &lw[LIST_FAILED_END], keeps_filter(rq)))
@@ -489,7 +489,7 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
         const bool ok = w.rc == YMAP_OK;
         if (ok)
             w.call_handler();
-        w.has_entries() ? w.walk_record(first || ok) : w.walk_entries<false>(first || ok);
+        w.has_entries() ? w.walk_record(first || ok) : w.template walk_entries<false>(first || ok);
         if (keys != nullptr)
             w.add_key();
         if (two_passes) {
@@ -513,15 +513,15 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
 
 } // namespace
 
-YMAP_FLATTEN uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                               const ymap_ov_list_desc &d) {
-    return parse_list(ctx, node, out, d, nullptr);
+template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node,
+                                                                     zel_datatree *out, const ymap_ov_list_desc &d) {
+    return parse_list<R>(ctx, node, out, d, nullptr);
 }
 
-YMAP_FLATTEN uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                               const ymap_ov_list_desc &d) {
+template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node,
+                                                                     zel_datatree *out, const ymap_ov_list_desc &d) {
     key_notes keys{d.children.schema[0].tag};
-    return parse_list(ctx, node, out, d, &keys);
+    return parse_list<R>(ctx, node, out, d, &keys);
 }
 
 uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
@@ -541,7 +541,7 @@ uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 namespace {
 
 // Below the file's log points, whose source lines the traces show.
-void list_walk::end_list_delete() {
+template <ymap_run R> void list_walk<R>::end_list_delete() {
     if (list_delete) {
         rq->list_delete_mode = 0;
         list_delete = false;
@@ -549,3 +549,18 @@ void list_walk::end_list_delete() {
 }
 
 } // namespace
+
+// The families the generated parse functions take, by the handler bound to
+// their node's name.
+YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, call)
+YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, accept)
+YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, container)
+YMAP_PARSE_FAMILY(ymap_ov_parse_route_list, ymap_ov_list_desc, list)
+YMAP_PARSE_FAMILY(ymap_ov_parse_keyed_list, ymap_ov_list_desc, end_only)
+YMAP_PARSE_FAMILY(ymap_ov_parse_keyed_list, ymap_ov_list_desc, list)
+YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, call)
+YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, ov_value)
+YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, ov_unmapped)
+YMAP_PARSE_FAMILY(ymap_ov_parse_key_leaf, ymap_ov_leaf_desc, call)
+YMAP_PARSE_FAMILY(ymap_ov_parse_key_leaf, ymap_ov_leaf_desc, ov_value)
+YMAP_PARSE_FAMILY(ymap_ov_parse_leaf_list, ymap_ov_leaf_desc, ov_value)

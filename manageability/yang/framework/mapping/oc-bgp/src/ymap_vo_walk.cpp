@@ -52,8 +52,8 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
 
 } // namespace
 
-YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                              const ymap_vo_container_desc &d) {
+template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node,
+                                                                    zel_datatree *out, const ymap_vo_container_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;
@@ -62,7 +62,7 @@ YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *no
                           &lw[CONT_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
-    uint32_t rc = d.handler(ctx, node, count, out);
+    uint32_t rc = ymap_cont_handler<R>(ctx, node, count, out, d.handler, d.bound);
     if (rc == YMAP_OK)
         rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[CONT_TAG_NA],
                            &lw[CONT_UNSUPPORTED]);
@@ -71,8 +71,8 @@ YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *no
     return rc;
 }
 
-YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                               const ymap_vo_list_desc &d) {
+template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node,
+                                                                     zel_datatree *out, const ymap_vo_list_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     zel_map_node *children;
@@ -86,7 +86,7 @@ YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *n
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_LIST);
     uint32_t rc = zel_map_update_current_list_node(ctx, d.list_path);
     if (rc == YMAP_OK) {
-        rc = d.handler(ctx, node, out);
+        rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
         if (rc == YMAP_ERR_WHEN_FALSE) {
             zel_map_remove_from_node_hierarchy(ctx, node);
             YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_WHEN_FALSE_END]);
@@ -107,11 +107,11 @@ YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *n
     return rc;
 }
 
-uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                            const ymap_vo_leaf_desc &d) {
+template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node,
+                                                               zel_datatree *out, const ymap_vo_leaf_desc &d) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
                               &d.log_words[LEAF_INVALID]);
-    const uint32_t rc = d.handler(ctx, node, out);
+    const uint32_t rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return rc;
 }
@@ -124,3 +124,15 @@ uint32_t ymap_vo_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return YMAP_OK;
 }
+
+// The families the generated parse functions take, by the handler bound to
+// their node's name.
+YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, call)
+YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, end_only)
+YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, container)
+YMAP_PARSE_FAMILY(ymap_vo_parse_list_entry, ymap_vo_list_desc, end_only)
+YMAP_PARSE_FAMILY(ymap_vo_parse_list_entry, ymap_vo_list_desc, list)
+YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, call)
+YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, end_only)
+YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, accept)
+YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, vo_value)
