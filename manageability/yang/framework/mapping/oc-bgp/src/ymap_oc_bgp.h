@@ -185,24 +185,53 @@ constexpr uint32_t ymap_schema_child_start(bool again, uint32_t next, uint32_t c
     return !again ? next : next > 0 ? next - 1 : count - 1;
 }
 
-// The schema child (of `count`, in test order) that the tag of children[i]
-// names, or null; moves `*next` past the match.  The search goes on from its
-// start in order, wrapping round.  The generator refuses two siblings of one
-// tag, so any order finds the child a scan in test order finds.
+// The schema child after schema[s], of `count`, wrapping round.
+constexpr uint32_t ymap_schema_child_after(uint32_t s, uint32_t count) { return s + 1 < count ? s + 1 : 0; }
+
+// The first of `left` schema children (of `count`, in test order) from
+// schema[s] on, wrapping round, that `tag` names, or null; moves `*next`
+// past the match.
+template <class Child>
+YMAP_INLINE const Child *ymap_schema_child_search(const Child *schema, uint32_t count, const char *tag,
+                                                 uint32_t s, uint32_t left, uint32_t *next) {
+    for (; left != 0; left--) {
+        if (zel_map_do_these_match(tag, schema[s].tag)) {
+            *next = ymap_schema_child_after(s, count);
+            return &schema[s];
+        }
+        s = ymap_schema_child_after(s, count);
+    }
+    return nullptr;
+}
+
+// The schema child (of `count`) that the tag of children[i] names, or null;
+// moves `*next` past the match.  The search goes on from its start in
+// order, wrapping round.  The generator refuses two siblings of one tag, so
+// any order finds the child a scan in test order finds.
 template <class Child>
 YMAP_INLINE const Child *ymap_schema_child(const Child *schema, uint32_t count, const zel_map_node *children,
                                           uint32_t i, uint32_t *next) {
     const char *tag = children[i].tag;
     const bool again = i > 0 && tag == children[i - 1].tag;
-    uint32_t s = ymap_schema_child_start(again, *next, count);
-    for (uint32_t left = count; left != 0; left--) {
-        if (zel_map_do_these_match(tag, schema[s].tag)) {
-            *next = s + 1 < count ? s + 1 : 0;
-            return &schema[s];
-        }
-        s = s + 1 < count ? s + 1 : 0;
+    return ymap_schema_child_search(schema, count, tag, ymap_schema_child_start(again, *next, count), count,
+                                    next);
+}
+
+// The same for `child` (`has_elder`: child[-1] is its elder sibling), the
+// first schema child tried apart: it is mostly the one, and a loop of one
+// turn would hold the registers the caller's loop wants across the call.
+template <class Child>
+YMAP_INLINE const Child *ymap_schema_child_of(const Child *schema, uint32_t count, const zel_map_node *child,
+                                             bool has_elder, uint32_t *next) {
+    if (count == 0)
+        return nullptr;
+    const char *tag = child->tag;
+    const uint32_t s = ymap_schema_child_start(has_elder && tag == child[-1].tag, *next, count);
+    if (zel_map_do_these_match(tag, schema[s].tag)) [[likely]] {
+        *next = ymap_schema_child_after(s, count);
+        return &schema[s];
     }
-    return nullptr;
+    return ymap_schema_child_search(schema, count, tag, ymap_schema_child_after(s, count), count - 1, next);
 }
 
 // Asks memory early for the child array of the sibling two after children[i]:

@@ -20,33 +20,33 @@ bool request_kind_is_10(const zel_map_ctx *ctx) { return ymap_request_kind(ctx) 
 
 // The child loop of containers and list entries, up to the first non-zero result: each
 // child to the schema child its tag names (kind 10 only), else ignored when native, else to the hook.
-uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count,
-                       zel_datatree *out, const char *trace_name, const ymap_vo_children &schema,
-                       uint32_t *tag_na_word, uint32_t *unsupported_word) {
+// From `child` to `end`, one child at least.  It reads `d` again after each call rather than
+// keep what it needs of it: the loop then has registers enough for its own values.
+template <class Desc>
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *child, zel_map_node *end, zel_datatree *out,
+                       const Desc &d, uint32_t tag_na, uint32_t unsupported) {
     // Another request kind takes no schema child, whatever the tags.
-    const uint32_t dispatched = request_kind_is_10(ctx) ? schema.count : 0;
-    uint32_t rc = YMAP_OK;
-    for (uint32_t i = 0, next = 0; i < count && rc == YMAP_OK; i++) {
-        zel_map_node *child = &children[i];
-        // No prefetch of the siblings' children here (ymap_prefetch_ahead).
+    const uint32_t dispatched = request_kind_is_10(ctx) ? d.children.count : 0;
+    uint32_t next = 0; // the schema child after the last match
+    auto walk_child = [&](zel_map_node *child, bool has_elder) -> uint32_t {
         if (child->tag == nullptr) {
-            YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
+            YMAP_LOG(ctx, d.trace_name, tag_unavailable, &d.log_words[tag_na]);
             return YMAP_ERR_NO_SUBTREES;
         }
-        // Sought from the schema child after the last match, or from that
-        // one for a further entry of its list (ymap_schema_child).
+        // Sought from `next`, or from the last match for a further entry of its list.
         const ymap_vo_schema_child *taken =
-            ymap_schema_child(schema.schema, dispatched, children, i, &next);
+            ymap_schema_child_of(d.children.schema, dispatched, child, has_elder, &next);
         if (taken != nullptr) {
-            rc = taken->parse(ctx, child, out);
-            if (taken->is_list && rc == YMAP_ERR_WHEN_FALSE)
-                rc = YMAP_OK; // that entry is passed over, its siblings are not
-        } else if (zel_map_do_these_match(YMAP_NATIVE_NS, child->ns)) {
-            YMAP_LOG(ctx, trace_name, unsupported_ignored, unsupported_word);
-        } else {
-            rc = schema.hook(ctx, child, out);
+            const uint32_t rc = taken->parse(ctx, child, out);
+            return taken->is_list && rc == YMAP_ERR_WHEN_FALSE ? YMAP_OK : rc; // its siblings still walked
+        } else if (zel_map_do_these_match(YMAP_NATIVE_NS, child->ns) == 0) {
+            return d.children.hook(ctx, child, out);
         }
-    }
+        YMAP_LOG(ctx, d.trace_name, unsupported_ignored, &d.log_words[unsupported]);
+        return YMAP_OK;
+    };
+    uint32_t rc = walk_child(child, false); // apart, having no elder sibling
+    while (rc == YMAP_OK && ++child != end) rc = walk_child(child, true);
     return rc;
 }
 
@@ -63,9 +63,9 @@ template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx 
         return YMAP_ERR_NO_SUBTREES;
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
     uint32_t rc = ymap_cont_handler<R>(ctx, node, count, out, d.handler, d.bound);
-    if (rc == YMAP_OK)
-        rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[CONT_TAG_NA],
-                           &lw[CONT_UNSUPPORTED]);
+    if (rc == YMAP_OK && count != 0)
+        rc = walk_children(ctx, children, children + count, out, d, CONT_TAG_NA,
+                           CONT_UNSUPPORTED);
     zel_map_remove_from_node_hierarchy(ctx, node);
     YMAP_LOG(ctx, d.trace_name, end, &lw[CONT_END]);
     return rc;
@@ -97,9 +97,9 @@ template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx
     const uint8_t before = ctx->request->output_list_counter;
     zel_add_to_output_list_ctx(ctx, node, out);
     const bool added = ctx->request->output_list_counter != before;
-    if (rc == YMAP_OK)
-        rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[LIST_TAG_NA],
-                           &lw[LIST_UNSUPPORTED]);
+    if (rc == YMAP_OK && count != 0)
+        rc = walk_children(ctx, children, children + count, out, d, LIST_TAG_NA,
+                           LIST_UNSUPPORTED);
     zel_map_remove_from_node_hierarchy(ctx, node);
     if (added)
         zel_remove_from_output_list_ctx(ctx, node, out);
