@@ -123,52 +123,53 @@ struct key_notes {
     bool by_values_only() const { return named() && !valueless; }
 };
 
-// The child loop: each child to the schema child its tag names (request kind 10 only,
-// whatever its namespace), else refused when of the walk's own namespace, else to the
-// hook.  The first pass of an entry with operation 1 names it by its key alone.
-uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *children, uint32_t count, zel_datatree *out,
-                       const char *trace_name, const ymap_ov_children &schema, uint32_t *tag_na_word,
-                       uint32_t *unsupported_word, bool list_entry, key_notes *keys) {
-    zel_map_request *rq = ctx->request;
-    for (uint32_t i = 0, next = 0, dispatched = is_kind_10(rq) ? schema.count : 0; i < count; i++) {
-        zel_map_node *child = &children[i];
-        ymap_prefetch_ahead(children, i, count);
-        if (child->tag == nullptr) {
-            YMAP_LOG(ctx, trace_name, tag_unavailable, tag_na_word);
-            return YMAP_ERR_NO_SUBTREES;
-        }
-        // Request kind 10 only (`dispatched`).  The first pass below tells
-        // the key apart by the schema child taken, which is the same
-        // whatever order the schema children are tried in.
-        const ymap_ov_schema_child *taken =
-            ymap_schema_child(schema.schema, dispatched, children, i, &next);
-        const bool is_key = keys != nullptr && taken == &schema.schema[0];
-        if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
-            continue;
-        uint32_t rc;
-        if (taken != nullptr) {
-            rc = taken->parse(ctx, child, out);
-        } else if (zel_map_do_these_match(YMAP_OC_RIB_BGP_NS, child->ns)) {
-            YMAP_LOG(ctx, trace_name, unsupported_tag, unsupported_word);
-            rq->error_tag = zel_strdup(child->tag, YMAP_MEMTAG_MAP);
-            return YMAP_ERR_UNSUPPORTED_TAG;
-        } else {
-            rc = schema.hook(ctx, child, out);
-        }
-        if (keys != nullptr) {
-            if (is_key) {
-                if ((child->node_flags & ZEL_NODE_HAS_VALUE) != 0)
-                    keys->count = 1;
-                mark_list_key(child);
-            } else {
-                keys->non_key = true;
-            }
-        }
-        if (rc != YMAP_OK)
-            return rc;
+// One child of an entry or container: to the schema child its tag names (request
+// kind 10 only, whatever its namespace), else refused when of the walk's own
+// namespace, else to the hook.  The first pass of an entry with operation 1 names
+// it by its key alone.  `next` carries the schema search on to the next child.
+template <uint32_t TagNa, uint32_t Unsupported, class Desc>
+YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t i,
+                                zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys,
+                                uint32_t dispatched, uint32_t *next) {
+    zel_map_node *child = &children[i];
+    // The loop below asks for the next siblings' children ahead of this one.
+    if (child->tag == nullptr) {
+        YMAP_LOG(ctx, d.trace_name, tag_unavailable, &d.log_words[TagNa]);
+        return YMAP_ERR_NO_SUBTREES;
     }
-    return YMAP_OK;
+    // Request kind 10 only (`dispatched`).  The first pass below tells
+    // the key apart by the schema child taken, which is the same
+    // whatever order the schema children are tried in.
+    const ymap_ov_schema_child *taken =
+        ymap_schema_child(d.children.schema, dispatched, children, i, next);
+    const bool is_key = keys != nullptr && taken == &d.children.schema[0];
+    if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
+        return YMAP_OK;
+    uint32_t rc;
+    if (taken != nullptr) {
+        rc = taken->parse(ctx, child, out);
+    } else if (zel_map_do_these_match(YMAP_OC_RIB_BGP_NS, child->ns)) {
+        YMAP_LOG(ctx, d.trace_name, unsupported_tag, &d.log_words[Unsupported]);
+        rq->error_tag = zel_strdup(child->tag, YMAP_MEMTAG_MAP);
+        return YMAP_ERR_UNSUPPORTED_TAG;
+    } else {
+        rc = d.children.hook(ctx, child, out);
+    }
+    if (keys != nullptr) {
+        if (is_key) {
+            if ((child->node_flags & ZEL_NODE_HAS_VALUE) != 0)
+                keys->count = 1;
+            mark_list_key(child);
+        } else {
+            keys->non_key = true;
+        }
+    }
+    return rc;
 }
+
+template <uint32_t TagNa, uint32_t Unsupported, class Desc>
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t count,
+                       zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys);
 
 // Sets `expanding` unless an enclosing call did; only the call that set it
 // clears it.
@@ -223,12 +224,11 @@ void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_
 
 template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node,
                                                                     zel_datatree *out, const ymap_ov_container_desc &d) {
-    uint32_t *lw = d.log_words;
-    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[CONT_START], &d.log_words[CONT_INVALID]);
     zel_map_node *children;
     uint32_t count;
-    if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &lw[CONT_FAILED],
-                          &lw[CONT_FAILED_END]))
+    if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &d.log_words[CONT_FAILED],
+                          &d.log_words[CONT_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
     zel_map_request *rq = ctx->request;
     const uint32_t own_count = count;
@@ -251,8 +251,8 @@ template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx 
             rc = ymap_cont_handler<R>(ctx, node, count, out, d.handler, d.bound);
             when_false = when_false || rc == YMAP_ERR_WHEN_FALSE;
             if (rc == YMAP_OK && count != 0)
-                rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[CONT_TAG_NA],
-                                   &lw[CONT_UNSUPPORTED], false, nullptr);
+                rc = walk_children<CONT_TAG_NA, CONT_UNSUPPORTED>(ctx, rq, children, count, out, d, false,
+                                                                  nullptr);
         }
         // Content matches without a selection among the children: all of it.
         if ((rq->filter_state & (ZEL_FILTER_SELECTION_SEEN | ZEL_FILTER_CONTENT_MATCH_SEEN)) ==
@@ -280,7 +280,7 @@ template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx 
         rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
     if (rq->expanding != 1)
         zel_map_remove_from_node_hierarchy(ctx, node);
-    YMAP_LOG(ctx, d.trace_name, end, &lw[CONT_END]);
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[CONT_END]);
     return rc;
 }
 
@@ -312,8 +312,29 @@ uint32_t prescan_keys(zel_map_ctx *ctx, zel_map_node *node, zel_map_node *childr
     return YMAP_OK;
 }
 
-// One call of a list parse function: its node, the record the host pushed
-// during the list handler, and the entry in hand.
+// What a list walk changes as it goes: its result and the children in hand,
+// the node's or the current entry's.  Apart from the call's constants and
+// never addressed, so that the one turn keeps it in registers.
+struct list_turn {
+    uint32_t rc = YMAP_OK;
+    zel_map_node *children = nullptr;
+    uint32_t count = 0;
+};
+
+// What it seldom changes: the record the host pushed and whether the walk
+// set the delete mode.  Handed to a record's turns by address, so it stays
+// in memory, where the one turn spends no registers on it.
+struct list_aside {
+    zel_itree_rec *record = nullptr;
+    uint32_t records = 0; // pushed by the host during our handler calls, popped at the close
+    bool list_delete = false;
+
+    // A record with entries was taken.
+    bool has_entries() const { return record != nullptr && record->entries != nullptr && record->count != 0; }
+};
+
+// One call of a list parse function: its node and, for a keyed list, the
+// notes on its entry.
 template <ymap_run R> struct list_walk {
     zel_map_ctx *ctx;
     zel_map_request *rq;
@@ -321,94 +342,73 @@ template <ymap_run R> struct list_walk {
     zel_datatree *out;
     const ymap_ov_list_desc &d;
     key_notes *keys; // null: a route list
-    uint32_t rc = YMAP_OK;
-    zel_map_node *children = nullptr; // in hand: the node's, or the current entry's
-    uint32_t count = 0;
-    zel_itree_rec *record = nullptr;
-    uint32_t records = 0; // pushed by the host during our handler calls, popped at the close
-    bool list_delete = false;
 
-    // A record with entries was taken: its turns stay out of line, off the one turn's registers.
-    bool has_entries() const { return record != nullptr && record->entries != nullptr && record->count != 0; }
-    void end_list_delete(); // ends the delete mode this walk set, if it did
-    void call_handler();
-    template <bool Entries> void walk_entries(bool first_pass);
-    [[gnu::noinline]] void walk_record(bool first_pass) { walk_entries<true>(first_pass); }
-    void expand_by_keys(zel_map_node *target);
-    void add_key();
+    void end_list_delete(list_aside &a) const; // ends the delete mode this walk set, if it did
+    void call_handler(list_turn &t, list_aside &a) const;
+    void walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const;
+    template <bool Entries> void walk_entries(list_turn &t, list_aside &a, bool first_turn_expands) const;
+    // A record's turns, out of line: they take the walk's constants and the turn
+    // as values, so that neither has to live in memory for the one turn.
+    [[gnu::noinline]] static list_turn walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *node,
+                                                   zel_datatree *out, const ymap_ov_list_desc &d, key_notes *keys,
+                                                   list_turn t, list_aside *a, bool first_turn_expands);
+    void expand_by_keys(list_aside &a, zel_map_node *target) const;
+    void add_key(list_turn &t) const;
 };
 
-template <ymap_run R> void list_walk<R>::call_handler() {
+template <ymap_run R> void list_walk<R>::call_handler(list_turn &t, list_aside &a) const {
     const uint32_t depth = zel_map_util_itree_stack_size(ctx);
     if (keys != nullptr && keys->named() && rq->list_delete_mode == 0 && zel_map_is_request_delete(node) != 0) {
         // An entry deleted by its keys alone.
         rq->list_delete_mode = 2;
-        rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
+        t.rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
         rq->list_delete_mode = 0;
         keys->delete_handled = true;
     } else {
         // An entry given without children, deleted inside an expansion.
-        if (rq->expanding == 1 && count == 0 && rq->list_delete_mode == 0 &&
+        if (rq->expanding == 1 && t.count == 0 && rq->list_delete_mode == 0 &&
             zel_map_is_request_delete(node) != 0) {
             rq->list_delete_mode = 1;
-            list_delete = true;
+            a.list_delete = true;
             if (keys != nullptr)
                 keys->delete_handled = true;
         }
-        rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
+        t.rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
     }
+    // Of what the host pushed during the handler the top record is walked;
+    // all of it is popped at the close.
     const uint32_t grown = zel_map_util_itree_stack_size(ctx);
     if (depth < grown) {
         zel_itree_rec *top = nullptr;
         zel_map_util_itree_stack_peak(ctx, &top);
-        record = top;
-        records += grown - depth;
+        a.record = top;
+        a.records += grown - depth;
     }
-    if (rc == YMAP_OK)
+    if (t.rc == YMAP_OK)
         ctx->list_operation = (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 ? node->operation : 0;
-}
-
-// The entry's own children are handed to the host as a record while its
-// non-key children and hook see the entry itself.
-template <ymap_run R> void list_walk<R>::expand_by_keys(zel_map_node *target) {
-    const bool own = begin_expanding(rq);
-    if (keys->delete_handled) {
-        rq->list_delete_mode = 1;
-        list_delete = true;
-    }
-    if (zel_map_is_request_delete(node) != 0)
-        set_operation(target, ZEL_OP_DELETE);
-    zel_map_node *saved = target->children;
-    const uint32_t saved_count = target->child_count;
-    zel_map_util_itree_stack_push(ctx, saved, saved_count, nullptr);
-    hide_children(target);
-    expand(ctx, target, out, d.children, 1);
-    end_expanding(rq, own);
-    end_list_delete();
-    show_children(target, saved, saved_count);
-    zel_map_util_itree_stack_pop(ctx);
 }
 
 // One turn per entry of the record taken, else one over the node's own
 // children.  A turn that starts after a failure does nothing; the first turn
 // of the first pass always reaches its tail expansion.
-template <ymap_run R> template <bool Entries> void list_walk<R>::walk_entries(bool first_turn_expands) {
-    uint32_t *lw = d.log_words;
+template <ymap_run R> template <bool Entries>
+void list_walk<R>::walk_entries(list_turn &t, list_aside &a, bool first_turn_expands) const {
+    const zel_itree_rec *record = a.record;
     const uint32_t turns = Entries ? record->count : 1;
-    for (uint32_t t = 0; t < turns; t++) {
-        const bool ok = rc == YMAP_OK;
-        if (!ok && !(t == 0 && first_turn_expands))
+    for (uint32_t i = 0; i < turns; i++) {
+        const bool ok = t.rc == YMAP_OK;
+        if (!ok && !(i == 0 && first_turn_expands))
             break;
         zel_map_node *entry = nullptr;
         bool pushed = false;
         if (ok && Entries) {
-            entry = &record->entries[t];
-            children = entry->children;
-            count = entry->child_count;
+            entry = &record->entries[i];
+            t.children = entry->children;
+            t.count = entry->child_count;
             // The first entry stands in the node's place, already announced.
-            if (t > 0) {
+            if (i > 0) {
                 zel_map_add_to_node_hierarchy(ctx, entry, ZEL_HIER_LIST);
-                rc = zel_map_update_current_list_node(ctx, d.list_path);
+                t.rc = zel_map_update_current_list_node(ctx, d.list_path);
                 pushed = true;
             }
             if (record->callback != nullptr) {
@@ -417,21 +417,21 @@ template <ymap_run R> template <bool Entries> void list_walk<R>::walk_entries(bo
                 (void)record->callback(ctx, entry, out, 0);
             }
         }
-        if (rc == YMAP_OK && count != 0) {
-            if (children == nullptr) {
-                YMAP_LOG(ctx, d.trace_name, failed_subtrees, &lw[LIST_FAILED]);
-                rc = YMAP_ERR_NO_SUBTREES;
+        if (t.rc == YMAP_OK && t.count != 0) {
+            if (t.children == nullptr) {
+                YMAP_LOG(ctx, d.trace_name, failed_subtrees, &d.log_words[LIST_FAILED]);
+                t.rc = YMAP_ERR_NO_SUBTREES;
             } else {
-                rc = walk_children(ctx, children, count, out, d.trace_name, d.children, &lw[LIST_TAG_NA],
-                                   &lw[LIST_UNSUPPORTED], true, keys);
+                t.rc = walk_children<LIST_TAG_NA, LIST_UNSUPPORTED>(ctx, rq, t.children, t.count, out, d, true,
+                                                                    keys);
             }
         }
-        if (keys != nullptr && rc == YMAP_OK && keys->by_values_only() &&
+        if (keys != nullptr && t.rc == YMAP_OK && keys->by_values_only() &&
             (ymap_plain_request(rq->req_info->request_kind) || zel_map_is_request_delete(node) != 0))
-            expand_by_keys(entry != nullptr ? entry : node);
-        if (count == 0 && keeps_filter(rq)) {
+            expand_by_keys(a, entry != nullptr ? entry : node);
+        if (t.count == 0 && keeps_filter(rq)) {
             expand_node(ctx, node, out, d.children);
-            if (list_delete)
+            if (a.list_delete)
                 rq->list_delete_mode = 0;
         }
         if (pushed)
@@ -441,74 +441,74 @@ template <ymap_run R> template <bool Entries> void list_walk<R>::walk_entries(bo
 
 // Selecting non-key content without naming the key: the key leaf is added to
 // the entry, for the host to fill in.
-template <ymap_run R> void list_walk<R>::add_key() {
-    if (rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
+template <ymap_run R> void list_walk<R>::add_key(list_turn &t) const {
+    if (t.rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
         return;
     zel_map_node *added = nullptr;
-    rc = zel_map_datatree_add_path_flagged(ctx, node, keys->key, node->ns, nullptr, nullptr, &added, 0, 0);
+    t.rc = zel_map_datatree_add_path_flagged(ctx, node, keys->key, node->ns, nullptr, nullptr, &added, 0, 0);
     if (added != nullptr)
         mark_list_key(added);
 }
 
 template <ymap_run R> uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                           const ymap_ov_list_desc &d, key_notes *keys) {
-    uint32_t *lw = d.log_words;
-    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
-    list_walk<R> w{ctx, ctx->request, node, out, d, keys};
-    zel_map_request *rq = w.rq;
-    if (!ymap_children_of(ctx, d.trace_name, node, &w.children, &w.count, &lw[LIST_FAILED],
-                          &lw[LIST_FAILED_END], keeps_filter(rq)))
+    list_aside a;
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LIST_START], &d.log_words[LIST_INVALID]);
+    const list_walk<R> w{ctx, ctx->request, node, out, d, keys};
+    list_turn t;
+    if (!ymap_children_of(ctx, d.trace_name, node, &t.children, &t.count, &d.log_words[LIST_FAILED],
+                          &d.log_words[LIST_FAILED_END], keeps_filter(w.rq)))
         return YMAP_ERR_NO_SUBTREES;
-    if (rq->expanding != 1 && w.count == 0 && rq->list_delete_mode == 0 &&
-        rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
-        YMAP_LOG(ctx, d.trace_name, no_keys, &lw[LIST_NO_KEYS]);
-        YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_NO_KEYS_END]);
+    if (w.rq->expanding != 1 && t.count == 0 && w.rq->list_delete_mode == 0 &&
+        w.rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
+        YMAP_LOG(ctx, d.trace_name, no_keys, &d.log_words[LIST_NO_KEYS]);
+        YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_NO_KEYS_END]);
         return YMAP_ERR_NO_SUBTREES;
     }
-    enter_node(ctx, node, ZEL_HIER_LIST, ZEL_MAPPED_LIST_ENTRY, &w.count);
-    w.rc = zel_map_update_current_list_node(ctx, d.list_path);
-    if (keys != nullptr && w.rc == YMAP_OK && w.count != 0 && w.children != nullptr) {
-        w.rc = prescan_keys(ctx, node, w.children, w.count, d, *keys);
-        if (w.rc != YMAP_OK) {
+    enter_node(ctx, node, ZEL_HIER_LIST, ZEL_MAPPED_LIST_ENTRY, &t.count);
+    t.rc = zel_map_update_current_list_node(ctx, d.list_path);
+    if (keys != nullptr && t.rc == YMAP_OK && t.count != 0 && t.children != nullptr) {
+        t.rc = prescan_keys(ctx, node, t.children, t.count, d, *keys);
+        if (t.rc != YMAP_OK) {
             zel_map_remove_from_node_hierarchy(ctx, node);
-            YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_LEAFREF_END]);
-            return w.rc;
+            YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_LEAFREF_END]);
+            return t.rc;
         }
     }
 
-    // Operation 1: first the entry as deleted, named by its keys; then as given, each pass
-    // inlined apart.  The children stay in place: the first pass's loop skips them.
-    const bool two_passes = node->operation == ZEL_OP_REPLACE;
-    if (two_passes) {
-        set_operation(node, ZEL_OP_DELETE);
-        rq->replace_pass |= ZEL_REPLACE_FIRST_PASS;
-        if (keys != nullptr)
-            keys->valueless = keys->non_key = false;
-    }
-    const auto one_pass = [&](bool first) {
-        const bool ok = w.rc == YMAP_OK;
+    // Operation 1: first the entry as deleted, named by its keys; then as given.  Each
+    // pass is inlined apart, and the single pass apart from the two.  The children
+    // stay in place: the first pass's loop skips them.
+    const auto one_pass = [&](bool first, bool two_passes) {
+        const bool ok = t.rc == YMAP_OK;
         if (ok)
-            w.call_handler();
-        w.has_entries() ? w.walk_record(first || ok) : w.template walk_entries<false>(first || ok);
+            w.call_handler(t, a);
+        w.walk_turns(t, a, first || ok);
         if (keys != nullptr)
-            w.add_key();
+            w.add_key(t);
         if (two_passes) {
             set_operation(node, ZEL_OP_NONE);
-            rq->replace_pass &= ~ZEL_REPLACE_FIRST_PASS;
+            w.rq->replace_pass &= ~ZEL_REPLACE_FIRST_PASS;
         }
-        w.end_list_delete();
+        w.end_list_delete(a);
     };
-    one_pass(true);
-    if (two_passes) {
-        one_pass(false);
-        rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
+    if (node->operation != ZEL_OP_REPLACE) [[likely]] {
+        one_pass(true, false);
+    } else {
+        set_operation(node, ZEL_OP_DELETE);
+        w.rq->replace_pass |= ZEL_REPLACE_FIRST_PASS;
+        if (keys != nullptr)
+            keys->valueless = keys->non_key = false;
+        one_pass(true, true);
+        one_pass(false, true);
+        w.rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
     }
-    for (; w.records > 0; w.records--)
+    for (; a.records > 0; a.records--)
         zel_map_util_itree_stack_pop(ctx);
-    if (rq->expanding != 1)
+    if (w.rq->expanding != 1)
         zel_map_remove_from_node_hierarchy(ctx, node);
-    YMAP_LOG(ctx, d.trace_name, end, &lw[LIST_END]);
-    return w.rc;
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_END]);
+    return t.rc;
 }
 
 } // namespace
@@ -541,11 +541,70 @@ uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 namespace {
 
 // Below the file's log points, whose source lines the traces show.
-template <ymap_run R> void list_walk<R>::end_list_delete() {
-    if (list_delete) {
+template <ymap_run R> void list_walk<R>::end_list_delete(list_aside &a) const {
+    if (a.list_delete) {
         rq->list_delete_mode = 0;
-        list_delete = false;
+        a.list_delete = false;
     }
+}
+
+// The record's turns if the host pushed one, else the one turn over the node's children.
+template <ymap_run R> void list_walk<R>::walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const {
+    if (a.has_entries())
+        t = walk_record(ctx, rq, node, out, d, keys, t, &a, first_turn_expands);
+    else
+        walk_entries<false>(t, a, first_turn_expands);
+}
+
+template <ymap_run R>
+list_turn list_walk<R>::walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *node, zel_datatree *out,
+                                    const ymap_ov_list_desc &d, key_notes *keys, list_turn t, list_aside *a,
+                                    bool first_turn_expands) {
+    const list_walk w{ctx, rq, node, out, d, keys};
+    w.template walk_entries<true>(t, *a, first_turn_expands);
+    return t;
+}
+
+// The entry's own children are handed to the host as a record while its
+// non-key children and hook see the entry itself.
+template <ymap_run R> void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
+    const bool own = begin_expanding(rq);
+    if (keys->delete_handled) {
+        rq->list_delete_mode = 1;
+        a.list_delete = true;
+    }
+    if (zel_map_is_request_delete(node) != 0)
+        set_operation(target, ZEL_OP_DELETE);
+    zel_map_node *saved = target->children;
+    const uint32_t saved_count = target->child_count;
+    zel_map_util_itree_stack_push(ctx, saved, saved_count, nullptr);
+    hide_children(target);
+    expand(ctx, target, out, d.children, 1);
+    end_expanding(rq, own);
+    end_list_delete(a);
+    show_children(target, saved, saved_count);
+    zel_map_util_itree_stack_pop(ctx);
+}
+
+
+// Each child in turn, until one fails.  An entry's single child (a route named
+// by its prefix) is walked without the loop, whose state would outlive its
+// calls; a container's keeps the loop, which did better there.
+template <uint32_t TagNa, uint32_t Unsupported, class Desc>
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t count,
+                       zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys) {
+    const uint32_t dispatched = is_kind_10(rq) ? d.children.count : 0;
+    uint32_t next = 0;
+    if (list_entry && count == 1)
+        return walk_child<TagNa, Unsupported>(ctx, rq, children, 0, out, d, list_entry, keys, dispatched, &next);
+    for (uint32_t i = 0; i < count; i++) {
+        ymap_prefetch_ahead(children, i, count);
+        const uint32_t rc =
+            walk_child<TagNa, Unsupported>(ctx, rq, children, i, out, d, list_entry, keys, dispatched, &next);
+        if (rc != YMAP_OK)
+            return rc;
+    }
+    return YMAP_OK;
 }
 
 } // namespace
