@@ -1,4 +1,4 @@
-// The child dispatch both walks share: whatever order children come in, and
+// The child dispatch of both walks: whatever order children come in, and
 // whether or not siblings share a tag's address, each is given the schema
 // child a scan in test order gives it.
 #include <gtest/gtest.h>
@@ -43,12 +43,17 @@ TEST(SchemaChild, EveryChildSequenceIsDispatchedAsInTestOrder) {
                     children[i].tag = pick[i] < shared.size() ? tag.c_str() : copies[i].c_str();
                     seq += tag + (pick[i] < shared.size() ? " " : "' ");
                 }
-                uint32_t next = 0;
+                uint32_t next = 0, next_of = 0;
                 for (uint32_t i = 0; i < length; i++) {
                     EXPECT_EQ(ymap_schema_child(kSchema, count, children.data(), i, &next),
                               in_test_order(count, children[i].tag))
                         << count << " schema children, children " << seq << "(' a copy), child " << i;
                     EXPECT_LT(next, count == 0 ? 1 : count);
+                    // The native walk's form, by the child itself, keeps the same search state.
+                    EXPECT_EQ(ymap_schema_child_of(kSchema, count, &children[i], i > 0, &next_of),
+                              in_test_order(count, children[i].tag))
+                        << count << " schema children, children " << seq << "(' a copy), child " << i;
+                    EXPECT_EQ(next_of, next);
                 }
                 more = false;
                 for (std::size_t i = 0; i < length && !more; i++) {

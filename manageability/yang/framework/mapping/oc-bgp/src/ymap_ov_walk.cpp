@@ -586,7 +586,6 @@ template <ymap_run R> void list_walk<R>::expand_by_keys(list_aside &a, zel_map_n
     zel_map_util_itree_stack_pop(ctx);
 }
 
-
 // Each child in turn, until one fails.  An entry's single child (a route named
 // by its prefix) is walked without the loop, whose state would outlive its
 // calls; a container's keeps the loop, which did better there.

@@ -18,12 +18,12 @@ static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_L
 
 bool request_kind_is_10(const zel_map_ctx *ctx) { return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10; }
 
-// The child loop of containers and list entries, up to the first non-zero result: each
-// child to the schema child its tag names (kind 10 only), else ignored when native, else to the hook.
-// From `child` to `end`, one child at least.  It reads `d` again after each call rather than
+// The child loop of containers and list entries, from `begin` to `end` (one child at least),
+// up to the first non-zero result: each child to the schema child its tag names (kind 10 only),
+// else ignored when native, else to the hook.  It reads `d` again after each call rather than
 // keep what it needs of it: the loop then has registers enough for its own values.
 template <class Desc>
-uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *child, zel_map_node *end, zel_datatree *out,
+uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *begin, zel_map_node *end, zel_datatree *out,
                        const Desc &d, uint32_t tag_na, uint32_t unsupported) {
     // Another request kind takes no schema child, whatever the tags.
     const uint32_t dispatched = request_kind_is_10(ctx) ? d.children.count : 0;
@@ -45,8 +45,8 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *child, zel_map_node *end,
         YMAP_LOG(ctx, d.trace_name, unsupported_ignored, &d.log_words[unsupported]);
         return YMAP_OK;
     };
-    uint32_t rc = walk_child(child, false); // apart, having no elder sibling
-    while (rc == YMAP_OK && ++child != end) rc = walk_child(child, true);
+    uint32_t rc = walk_child(begin, false); // apart, having no elder sibling
+    while (rc == YMAP_OK && ++begin != end) rc = walk_child(begin, true);
     return rc;
 }
 
