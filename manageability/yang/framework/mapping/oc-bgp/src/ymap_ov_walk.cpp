@@ -128,11 +128,11 @@ struct key_notes {
 // namespace, else to the hook.  The first pass of an entry with operation 1 names
 // it by its key alone.  `next` carries the schema search on to the next child.
 template <uint32_t TagNa, uint32_t Unsupported, class Desc>
-YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t i,
+YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *child, bool has_elder,
                                 zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys,
                                 uint32_t dispatched, uint32_t *next) {
-    zel_map_node *child = &children[i];
-    // The loop below asks for the next siblings' children ahead of this one.
+    // `has_elder`: child[-1] is its elder sibling.  The loop below asks for the
+    // next siblings' children ahead of this one.
     if (child->tag == nullptr) {
         YMAP_LOG(ctx, d.trace_name, tag_unavailable, &d.log_words[TagNa]);
         return YMAP_ERR_NO_SUBTREES;
@@ -141,7 +141,7 @@ YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_n
     // the key apart by the schema child taken, which is the same
     // whatever order the schema children are tried in.
     const ymap_ov_schema_child *taken =
-        ymap_schema_child(d.children.schema, dispatched, children, i, next);
+        ymap_schema_child_of(d.children.schema, dispatched, child, has_elder, next);
     const bool is_key = keys != nullptr && taken == &d.children.schema[0];
     if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
         return YMAP_OK;
@@ -595,11 +595,11 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *chil
     const uint32_t dispatched = is_kind_10(rq) ? d.children.count : 0;
     uint32_t next = 0;
     if (list_entry && count == 1)
-        return walk_child<TagNa, Unsupported>(ctx, rq, children, 0, out, d, list_entry, keys, dispatched, &next);
+        return walk_child<TagNa, Unsupported>(ctx, rq, children, false, out, d, list_entry, keys, dispatched, &next);
     for (uint32_t i = 0; i < count; i++) {
         ymap_prefetch_ahead(children, i, count);
-        const uint32_t rc =
-            walk_child<TagNa, Unsupported>(ctx, rq, children, i, out, d, list_entry, keys, dispatched, &next);
+        const uint32_t rc = walk_child<TagNa, Unsupported>(ctx, rq, &children[i], i > 0, out, d, list_entry, keys,
+                                                           dispatched, &next);
         if (rc != YMAP_OK)
             return rc;
     }
