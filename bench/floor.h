@@ -89,7 +89,7 @@ struct Floor {
 };
 
 // The schema tags (of `tags`, in test order) the child loop compares a
-// child's tag with until it finds its schema child, as ymap_schema_child
+// child's tag with until it finds its schema child, as ymap_schema_child_of
 // searches; moves `next` as the loop does.  Empty when no schema child has
 // that tag.  `again`: the child's tag has its elder sibling's address.
 std::vector<const char *> dispatch_compares(const std::vector<std::string> &tags, const std::string &tag, bool again,

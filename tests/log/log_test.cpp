@@ -13,6 +13,12 @@
 
 namespace {
 
+// A log point with the file and line YMAP_LOG would give it.
+void log_point(zel_map_ctx *ctx, const char *func, const char *file, int line, ymap_log_id id,
+                    uint32_t *filter_word) {
+    ymap_log_point_lazy(ctx, [=] { return func; }, file, line, id, [=] { return filter_word; });
+}
+
 std::string ptr(const void *p) {
     char buf[32];
     snprintf(buf, sizeof buf, "%p", p);
@@ -47,7 +53,7 @@ TEST(LogPoint, WritesTextLevelAndTraceLine) {
         SCOPED_TRACE(c.text);
         zel::Host host;
         uint32_t word = 0xffffffffu;
-        ymap_log_point(host.ctx(), "fn_name", "some/file.cpp", 42, c.id, &word);
+        log_point(host.ctx(), "fn_name", "some/file.cpp", 42, c.id, &word);
         const std::string kind = c.error ? "ERR" : "TRC";
         const std::string p = ptr(host.ctx());
         ASSERT_EQ(host.logs().size(), 1u);
@@ -66,14 +72,14 @@ TEST(LogPoint, ChannelsAreGatedApart) {
     {
         zel::Host host;
         host.script.should_log = false;
-        ymap_log_point(host.ctx(), "f", "x.cpp", 1, ymap_log_id::start, &word);
+        log_point(host.ctx(), "f", "x.cpp", 1, ymap_log_id::start, &word);
         EXPECT_TRUE(host.logs().empty());
         EXPECT_EQ(host.trace().size(), 1u);
     }
     {
         zel::Host host;
         host.ctx()->trace_on = 0;
-        ymap_log_point(host.ctx(), "f", "x.cpp", 1, ymap_log_id::invalid_args, &word);
+        log_point(host.ctx(), "f", "x.cpp", 1, ymap_log_id::invalid_args, &word);
         EXPECT_EQ(host.logs().size(), 1u);
         EXPECT_TRUE(host.trace().empty());
         EXPECT_EQ(host.trace_index(), 0u) << "no trace index may be drawn while trace_on is 0";
@@ -84,7 +90,7 @@ TEST(LogPoint, TraceIndexNumbersLines) {
     zel::Host host;
     uint32_t word = 0;
     for (int i = 0; i < 3; i++)
-        ymap_log_point(host.ctx(), "f", "x.cpp", 7, ymap_log_id::end, &word);
+        log_point(host.ctx(), "f", "x.cpp", 7, ymap_log_id::end, &word);
     ASSERT_EQ(host.trace().size(), 3u);
     EXPECT_THAT(host.trace()[2].line, testing::StartsWith("#3: TRC: f:7 "));
 }
@@ -132,7 +138,7 @@ TEST(LogPoint, EachLogPointOwnsOneFilterWordWithAllBitsSet) {
 using LogPointDeathTest = testing::Test;
 
 TEST(LogPointDeathTest, NullCtxAbortsWithTheAssertionLine) {
-    EXPECT_DEATH(ymap_log_point(nullptr, "f", "some/file.cpp", 42, ymap_log_id::start, nullptr),
+    EXPECT_DEATH(log_point(nullptr, "f", "some/file.cpp", 42, ymap_log_id::start, nullptr),
                  "^some/file.cpp: 42 NULL != ctx -- assertion failed\n");
     zel_map_node n{};
     EXPECT_DEATH(ocbgp_test::vo_node("leaf_lvla_ocbgp_route_bestpath")(nullptr, &n, nullptr),

@@ -24,6 +24,16 @@ const Child *in_test_order(uint32_t count, const std::string &tag) {
     return nullptr;
 }
 
+// The search over an array by index, from the same start: the form the walks'
+// search by the child must agree with, state and all.
+template <class C>
+const C *by_index(const C *schema, uint32_t count, const zel_map_node *children, uint32_t i, uint32_t *next) {
+    const char *tag = children[i].tag;
+    const bool again = i > 0 && tag == children[i - 1].tag;
+    return ymap_schema_child_search(schema, count, tag, ymap_schema_child_start(again, *next, count), count,
+                                    next);
+}
+
 // Every sequence of up to four children over the schema's tags and a
 // stranger, each tag at one shared address or a copy of its own, for each
 // schema size, through one search state as a child loop keeps it.
@@ -45,11 +55,11 @@ TEST(SchemaChild, EveryChildSequenceIsDispatchedAsInTestOrder) {
                 }
                 uint32_t next = 0, next_of = 0;
                 for (uint32_t i = 0; i < length; i++) {
-                    EXPECT_EQ(ymap_schema_child(kSchema, count, children.data(), i, &next),
+                    EXPECT_EQ(by_index(kSchema, count, children.data(), i, &next),
                               in_test_order(count, children[i].tag))
                         << count << " schema children, children " << seq << "(' a copy), child " << i;
                     EXPECT_LT(next, count == 0 ? 1 : count);
-                    // The native walk's form, by the child itself, keeps the same search state.
+                    // The walks' form, by the child itself, keeps the same search state.
                     EXPECT_EQ(ymap_schema_child_of(kSchema, count, &children[i], i > 0, &next_of),
                               in_test_order(count, children[i].tag))
                         << count << " schema children, children " << seq << "(' a copy), child " << i;
@@ -70,8 +80,8 @@ TEST(SchemaChild, AChildWithoutTagTakesNoSchemaChild) {
     zel_map_node children[2] = {};
     children[0].tag = "a";
     uint32_t next = 0;
-    EXPECT_EQ(ymap_schema_child(kSchema, std::size(kSchema), children, 0, &next), &kSchema[0]);
-    EXPECT_EQ(ymap_schema_child(kSchema, std::size(kSchema), children, 1, &next), nullptr);
+    EXPECT_EQ(ymap_schema_child_of(kSchema, std::size(kSchema), &children[0], false, &next), &kSchema[0]);
+    EXPECT_EQ(ymap_schema_child_of(kSchema, std::size(kSchema), &children[1], true, &next), nullptr);
     EXPECT_EQ(next, 1u);
 }
 

@@ -97,12 +97,6 @@ template <class Func, class Word>
         ymap_log_trace(ctx, func(), line, id);
 }
 
-[[gnu::always_inline]] inline void ymap_log_point(zel_map_ctx *ctx, const char *func,
-                                                  const char *file, int line, ymap_log_id id,
-                                                  uint32_t *filter_word) {
-    ymap_log_point_lazy(ctx, [=] { return func; }, file, line, id, [=] { return filter_word; });
-}
-
 #define YMAP_LOG(ctx, func, id, word)                                                       \
     ymap_log_point_lazy((ctx), [&] { return (func); }, __FILE__, __LINE__, ymap_log_id::id, \
                         [&] { return (word); })
@@ -204,22 +198,13 @@ YMAP_INLINE const Child *ymap_schema_child_search(const Child *schema, uint32_t 
     return nullptr;
 }
 
-// The schema child (of `count`) that the tag of children[i] names, or null;
-// moves `*next` past the match.  The search goes on from its start in
-// order, wrapping round.  The generator refuses two siblings of one tag, so
-// any order finds the child a scan in test order finds.
-template <class Child>
-YMAP_INLINE const Child *ymap_schema_child(const Child *schema, uint32_t count, const zel_map_node *children,
-                                          uint32_t i, uint32_t *next) {
-    const char *tag = children[i].tag;
-    const bool again = i > 0 && tag == children[i - 1].tag;
-    return ymap_schema_child_search(schema, count, tag, ymap_schema_child_start(again, *next, count), count,
-                                    next);
-}
-
-// The same for `child` (`has_elder`: child[-1] is its elder sibling), the
-// first schema child tried apart: it is mostly the one, and a loop of one
-// turn would hold the registers the caller's loop wants across the call.
+// The schema child (of `count`) that the tag of `child` names, or null
+// (`has_elder`: child[-1] is its elder sibling); moves `*next` past the
+// match.  The search goes on from its start in order, wrapping round.  The
+// generator refuses two siblings of one tag, so any order finds the child a
+// scan in test order finds.  The first schema child is tried apart: it is
+// mostly the one, and a loop of one turn would hold the registers the
+// caller's loop wants across the call.
 template <class Child>
 YMAP_INLINE const Child *ymap_schema_child_of(const Child *schema, uint32_t count, const zel_map_node *child,
                                              bool has_elder, uint32_t *next) {
