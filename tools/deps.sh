@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (as root), or
 # says which to install.
+#
+#   tools/deps.sh          everything: library, runner, tests, benchmarks, fuzzers
+#   tools/deps.sh sample   what the library and the runner alone need
 set -euo pipefail
 
-packages=(cmake ninja-build g++ python3 pkg-config binutils
-          googletest libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libyang2-dev libyang2-tools
-          clang libclang-rt-14-dev)
+packages=(cmake ninja-build g++ python3 pkg-config nlohmann-json3-dev libyang2-dev)
+if [ "${1:-}" != sample ]; then
+  packages+=(binutils googletest libgtest-dev libgmock-dev libbenchmark-dev
+             libyang2-tools clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
