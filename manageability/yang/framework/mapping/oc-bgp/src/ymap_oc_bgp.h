@@ -14,6 +14,15 @@
 // Bumped whenever the records below change shape; generated sources check it.
 #define YMAP_GEN_FORMAT 1
 
+// ---- inlining -------------------------------------------------------------
+
+// A step of the walks, inlined wherever it is taken.
+#define YMAP_INLINE [[gnu::always_inline]] inline
+// A parse family compiled as one function with every step it takes, its
+// child loop among them: only host calls and the handlers and parse
+// functions it reaches through its tables stay calls.
+#define YMAP_FLATTEN [[gnu::flatten]]
+
 // ---- result codes --------------------------------------------------------
 
 enum : uint32_t {
@@ -85,8 +94,8 @@ constexpr uint32_t ymap_log_level(ymap_log_id id) {
 // a quiet log point costs one host call and one test; the name and the word
 // are read only once a gate is open, so the walk keeps no registers for them.
 template <class Func, class Word>
-[[gnu::always_inline]] inline void ymap_log_point_lazy(zel_map_ctx *ctx, Func func, const char *file,
-                                                       int line, ymap_log_id id, Word filter_word) {
+YMAP_INLINE void ymap_log_point(zel_map_ctx *ctx, Func func, const char *file, int line, ymap_log_id id,
+                                Word filter_word) {
     if (ctx == nullptr) [[unlikely]]
         ymap_assert_failed(file, line, "NULL != ctx");
     // The second assertion of the convention, "NULL != (&((ctx)->_debug_ctx))",
@@ -97,9 +106,9 @@ template <class Func, class Word>
         ymap_log_trace(ctx, func(), line, id);
 }
 
-#define YMAP_LOG(ctx, func, id, word)                                                       \
-    ymap_log_point_lazy((ctx), [&] { return (func); }, __FILE__, __LINE__, ymap_log_id::id, \
-                        [&] { return (word); })
+#define YMAP_LOG(ctx, func, id, word)                                                  \
+    ymap_log_point((ctx), [&] { return (func); }, __FILE__, __LINE__, ymap_log_id::id, \
+                   [&] { return (word); })
 
 // "Start", then the argument check of every function that takes a node and
 // an output tree: a missing one is logged and answered, with no "End".
@@ -121,13 +130,6 @@ struct ymap_log_words {
             x = 0xffffffffu;
     }
 };
-
-// A step of the walks, inlined wherever it is taken.
-#define YMAP_INLINE [[gnu::always_inline]] inline
-// A parse family compiled as one function with every step it takes, its
-// child loop among them: only host calls and the handlers and parse
-// functions it reaches through its tables stay calls.
-#define YMAP_FLATTEN [[gnu::flatten]]
 
 // ---- request kinds ------------------------------------------------------
 
