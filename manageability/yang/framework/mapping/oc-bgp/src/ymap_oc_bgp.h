@@ -247,7 +247,7 @@ struct ymap_handler_desc {
     uint32_t *log_words;    // one per log point of the family
 };
 
-// Log point slots of each family, in the order they stand in the routine.
+// Log point slots of each family: how many, and which log points take them.
 enum : uint32_t {
     YMAP_CONT_LP_COUNT = 5,    // Start, invalid, No subtrees, No mapping, End
     YMAP_LEAF_LP_COUNT = 3,    // Start, invalid, End
@@ -488,7 +488,8 @@ uint32_t ymap_ov_nexthop_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datat
 
 // ---- OpenConfig-to-native walk -------------------------------------------
 
-// A leaf parse function: its handler, called by the weak name.
+// A leaf parse function: its handler, by the name the walk calls and as
+// bound when generated.
 struct ymap_ov_leaf_desc {
     const char *trace_name;
     ymap_node_fn handler;
