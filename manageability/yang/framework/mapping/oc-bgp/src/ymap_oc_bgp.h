@@ -1,6 +1,8 @@
 // Internal header of the oc-bgp mapping library: result codes, namespaces,
 // log points and the records the generated tables are made of.  Generated
-// sources include this; hand-written sources never include generated ones.
+// sources include this.  Of the generated files, hand-written sources include
+// only the lists of parse families to instantiate (*_parse_families.inc),
+// each at the end of the walk source that defines those families.
 #ifndef YMAP_OC_BGP_H
 #define YMAP_OC_BGP_H
 
@@ -382,7 +384,8 @@ YMAP_INLINE uint32_t ymap_cont_handler(zel_map_ctx *ctx, zel_map_node *node, uin
     return handler(ctx, node, count, out);
 }
 
-// An instantiation of a parse family for handlers bound to family `run`.
+// An instantiation of a parse family for handlers bound to family `run`: the
+// generated lists of parse families are made of these.
 #define YMAP_PARSE_FAMILY(routine, desc, run)                                                   \
     template uint32_t routine<ymap_run::run>(zel_map_ctx *, zel_map_node *, zel_datatree *, \
                                              const desc &);
@@ -436,8 +439,8 @@ struct ymap_vo_hook_desc {
 
 enum : uint32_t { YMAP_CONT_PARSE_LP_COUNT = 7, YMAP_LIST_PARSE_LP_COUNT = 9 };
 
-// Each for the families its handler may be bound to (ymap_run), as
-// instantiated at the end of the walk's source.
+// Each instantiated for the handler families its nodes are bound to
+// (ymap_run), as the generator lists them.
 template <ymap_run R>
 uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_vo_container_desc &d);

@@ -612,16 +612,5 @@ uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 }
 
 // The families the generated parse functions take, by the handler bound to
-// their node's name.
-YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, call)
-YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, accept)
-YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, container)
-YMAP_PARSE_FAMILY(ymap_ov_parse_route_list, ymap_ov_list_desc, list)
-YMAP_PARSE_FAMILY(ymap_ov_parse_keyed_list, ymap_ov_list_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_ov_parse_keyed_list, ymap_ov_list_desc, list)
-YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, call)
-YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, ov_value)
-YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, ov_unmapped)
-YMAP_PARSE_FAMILY(ymap_ov_parse_key_leaf, ymap_ov_leaf_desc, call)
-YMAP_PARSE_FAMILY(ymap_ov_parse_key_leaf, ymap_ov_leaf_desc, ov_value)
-YMAP_PARSE_FAMILY(ymap_ov_parse_leaf_list, ymap_ov_leaf_desc, ov_value)
+// their node's name, as the generator lists them.
+#include "ymap_oc_rib_openconfig_rib_bgp_parse_families.inc"

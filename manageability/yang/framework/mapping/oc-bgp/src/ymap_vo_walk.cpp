@@ -129,13 +129,5 @@ uint32_t ymap_vo_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 }
 
 // The families the generated parse functions take, by the handler bound to
-// their node's name.
-YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, call)
-YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, container)
-YMAP_PARSE_FAMILY(ymap_vo_parse_list_entry, ymap_vo_list_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_vo_parse_list_entry, ymap_vo_list_desc, list)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, call)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, accept)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, vo_value)
+// their node's name, as the generator lists them.
+#include "ymap_oc_rib_norvane_velanos_ipv4_bgp_oc_oper_parse_families.inc"
