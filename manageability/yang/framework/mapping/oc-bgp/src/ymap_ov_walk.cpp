@@ -546,9 +546,10 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
         }
     }
 
-    // Operation 1: first the entry as deleted, named by its keys; then as given.  Each
-    // pass is inlined apart, and the single pass apart from the two.  The children
-    // stay in place: the first pass's loop skips them.
+    // Operation 1: first the entry as deleted, named by its keys; then as
+    // given.  Each pass is inlined apart, and the single pass apart from the
+    // two.  The children stay in place: the first pass's loop skips every
+    // child but a keyed list's key.
     list_aside a;
     const auto one_pass = [&](bool first, bool two_passes) {
         const bool ok = t.rc == YMAP_OK;
