@@ -16,14 +16,16 @@ from harness import CODEGEN, FIXTURES, NATIVE_SCHEMA, OC_SCHEMA, native_model
 
 GEN = CODEGEN / "ymap_gen.py"
 # The outputs of each real description.
-OUTPUTS = {NATIVE_SCHEMA: ("vo-auto", "vo-parser", "vo-targets", "vo-handlers"),
-           OC_SCHEMA: ("ov-auto", "ov-parser", "ov-targets", "ov-nodes")}
+OUTPUTS = {NATIVE_SCHEMA: ("vo-auto", "vo-parser", "vo-families", "vo-targets", "vo-handlers"),
+           OC_SCHEMA: ("ov-auto", "ov-parser", "ov-families", "ov-targets", "ov-nodes")}
 # The fixtures' C++ outputs and their goldens.
 GOLDENS = [
     ("families.schema", "vo-auto", "families.cpp.golden"),
     ("families.schema", "vo-parser", "families_parser.cpp.golden"),
     ("ov_families.schema", "ov-auto", "ov_families.cpp.golden"),
     ("ov_families.schema", "ov-parser", "ov_families_parser.cpp.golden"),
+    ("families.schema", "vo-families", "families_parse_families.inc.golden"),
+    ("ov_families.schema", "ov-families", "ov_families_parse_families.inc.golden"),
 ]
 
 
@@ -133,6 +135,31 @@ class NativeSource(unittest.TestCase):
             kind = "cont" if "_cont_lvl" in name or name.endswith("duck_map_container") else "node"
             with self.subTest(name):
                 self.assertEqual("uint32_t" in params, kind == "cont")
+
+
+# A parse function's call of its family routine, and a line of the list of
+# parse families to instantiate.
+_PARSE_CALL = re.compile(r"\{ return (\w+)<ymap_run::(\w+)>\(ctx, node, out, ")
+_FAMILY_LINE = re.compile(r"^YMAP_PARSE_FAMILY\((\w+), \w+, (\w+)\)$", re.M)
+
+
+def generated(what, schema):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Path(tmp, "out")
+        r = run(what, schema, out)
+        assert r.returncode == 0, r.stderr
+        return out.read_text()
+
+
+class ParseFamilies(unittest.TestCase):
+    def test_the_list_holds_each_family_the_parse_functions_call_once(self):
+        cases = [(NATIVE_SCHEMA, "vo"), (OC_SCHEMA, "ov"), (FIXTURES / "families.schema", "vo"),
+                 (FIXTURES / "ov_families.schema", "ov")]
+        for schema, direction in cases:
+            with self.subTest(schema.name):
+                listed = _FAMILY_LINE.findall(generated(f"{direction}-families", schema))
+                self.assertEqual(len(listed), len(set(listed)))
+                self.assertEqual(set(listed), set(_PARSE_CALL.findall(generated(f"{direction}-parser", schema))))
 
 
 if __name__ == "__main__":

@@ -15,8 +15,8 @@ namespace {
 
 // A log point with the file and line YMAP_LOG would give it.
 void log_point(zel_map_ctx *ctx, const char *func, const char *file, int line, ymap_log_id id,
-                    uint32_t *filter_word) {
-    ymap_log_point_lazy(ctx, [=] { return func; }, file, line, id, [=] { return filter_word; });
+               uint32_t *filter_word) {
+    ymap_log_point(ctx, [=] { return func; }, file, line, id, [=] { return filter_word; });
 }
 
 std::string ptr(const void *p) {

@@ -2,11 +2,12 @@
 // and writes, per tree, one digest line of everything the walk did that
 // anyone could see: every host call with its arguments (the host's own list,
 // with the calls it does not list: matching, the log gate and the stack
-// size), the log and trace lines, the marks left on the input nodes, the
-// request's walk state, the result and the output tree.  Two builds of the
-// library that print the same digests behave alike on those trees;
-// --show ID prints one tree's transcript in full.  tools/before-after.sh
-// compares two revisions with it.
+// size), the log and trace lines (a trace line without the source line of
+// its log point, which is the implementation's own), the marks left on the
+// input nodes, the request's walk state, the result and the output tree.
+// Two builds of the library that print the same digests behave alike on
+// those trees; --show ID prints one tree's transcript in full.
+// tools/before-after.sh compares two revisions with it.
 //
 //   walk_transcript [--trees N] [--seed S] [--dir vo|ov] [--source DIR] [--show ID]
 //
@@ -538,6 +539,20 @@ class Transcript {
         return s;
     }
 
+    // "#N: TRC: name:LINE ctx=..." as "#N: TRC: name:L ctx=...": a log point
+    // may move in its file without the walk doing anything else.
+    static std::string unlined(std::string s) {
+        const std::size_t ctx = s.find(" ctx=");
+        if (ctx == std::string::npos)
+            return s;
+        std::size_t line = ctx;
+        while (line > 0 && s[line - 1] >= '0' && s[line - 1] <= '9')
+            line--;
+        if (line < ctx && line > 0 && s[line - 1] == ':')
+            s.replace(line, ctx - line, "L");
+        return s;
+    }
+
     std::string word_name(const uint32_t *w) {
         const auto [it, fresh] = words_.emplace(w, words_.size());
         return "w" + std::to_string(it->second);
@@ -556,7 +571,7 @@ class Transcript {
                          (logs[l].own_handle ? " " : " foreign ") + scrub(logs[l].text) + "\n";
             for (; t < ts; t++)
                 text_ += "trace " + hex(trace[t].flags) + (trace[t].own_handle ? " " : " foreign ") +
-                         scrub(trace[t].line) + "\n";
+                         scrub(unlined(trace[t].line)) + "\n";
             for (; c < cs; c++)
                 text_ += "call " + calls[c] + "\n";
         };
@@ -619,8 +634,8 @@ uint64_t fnv1a(std::string_view s) {
     return h;
 }
 
-// Every observable sink on: each log point shows its text, level, trace
-// name and source line.
+// Every observable sink on: each log point shows its text, level and trace
+// name.
 void all_sinks_on(zel::Host &host) {
     host.recording = true;
     host.script.should_log = true;

@@ -111,8 +111,38 @@ def bound_field(b):
     return f", .bound = {{{b.fn}, &{b.desc}}}" if b else ", .bound = {}"
 
 
-def bound_template_arg(b):
-    return f"<ymap_run::{b.run if b else 'call'}>"
+@dataclass(frozen=True)
+class ParseFamily:
+    """A parse-function family of a walk: its routine, descriptor type and
+    log words."""
+    routine: str
+    desc_type: str
+    log_words: str
+
+
+def bound_run(b):
+    """The ymap_run enumerator a parse function passes for its bound handler."""
+    return b.run if b else "call"
+
+
+def parse_call(fam, b):
+    """The family routine a parse function calls, for its bound handler."""
+    return f"{fam.routine}<ymap_run::{bound_run(b)}>"
+
+
+def parse_families_list(schema_rel, families, instances):
+    """The instantiations of the parse families that the parse functions call,
+    given as (ParseFamily, Bound or None) per node: each (routine, run) once,
+    by family in the order of `families`, then by run in order of first use."""
+    pairs = dict.fromkeys((fam, bound_run(b)) for fam, b in instances)
+    out = [banner(schema_rel),
+           "// The parse families the parse functions call, each with the handler family",
+           "// it runs in line (ymap_run): the walk source that defines the families",
+           "// includes this list at its end, where YMAP_PARSE_FAMILY instantiates them.", "",
+           FORMAT_CHECK, ""]
+    for fam in dict.fromkeys(families):
+        out += [f"YMAP_PARSE_FAMILY({fam.routine}, {fam.desc_type}, {run})" for f, run in pairs if f == fam]
+    return "\n".join(out) + "\n"
 
 
 def includes(std_headers):

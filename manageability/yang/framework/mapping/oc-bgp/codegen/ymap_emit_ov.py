@@ -4,9 +4,9 @@ They only lay out what the IR holds: every name comes from the IR.
 """
 
 import ymap_naming as nm
-from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, Routine, banner,
-                              bound_declarations, bound_field, bound_handler, bound_template_arg,
-                              c_string, handler_source, hook_shims, includes, node_list, params,
+from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, ParseFamily, Routine, banner,
+                              bound_declarations, bound_field, bound_handler, c_string, handler_source,
+                              hook_shims, includes, node_list, params, parse_call, parse_families_list,
                               signature_of_kind)
 
 NATIVE_NS = "YMAP_NATIVE_NS"
@@ -102,15 +102,14 @@ def ov_auto(model, schema_rel):
                           ("iterator",))
 
 
-# Parse-function families of the walk: routine, descriptor type and log
-# words, by node kind (leaves by marking rule).
+# Parse-function families of the walk, by node kind (leaves by marking rule).
 PARSE_FAMILIES = {
-    "container": ("ymap_ov_parse_container", "ymap_ov_container_desc", "YMAP_OV_CONT_PARSE_LP_COUNT"),
-    "route-list": ("ymap_ov_parse_route_list", "ymap_ov_list_desc", "YMAP_OV_ROUTE_LIST_LP_COUNT"),
-    "keyed-list": ("ymap_ov_parse_keyed_list", "ymap_ov_list_desc", "YMAP_OV_KEYED_LIST_LP_COUNT"),
-    "plain": ("ymap_ov_parse_plain_leaf", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
-    "key": ("ymap_ov_parse_key_leaf", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
-    "leaf-list": ("ymap_ov_parse_leaf_list", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
+    "container": ParseFamily("ymap_ov_parse_container", "ymap_ov_container_desc", "YMAP_OV_CONT_PARSE_LP_COUNT"),
+    "route-list": ParseFamily("ymap_ov_parse_route_list", "ymap_ov_list_desc", "YMAP_OV_ROUTE_LIST_LP_COUNT"),
+    "keyed-list": ParseFamily("ymap_ov_parse_keyed_list", "ymap_ov_list_desc", "YMAP_OV_KEYED_LIST_LP_COUNT"),
+    "plain": ParseFamily("ymap_ov_parse_plain_leaf", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
+    "key": ParseFamily("ymap_ov_parse_key_leaf", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
+    "leaf-list": ParseFamily("ymap_ov_parse_leaf_list", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
 }
 HOOK_ROUTINE = "ymap_ov_augment_hook"
 
@@ -134,7 +133,7 @@ def _bound(model, n):
 def _parse_desc(model, n):
     """The descriptor (and its schema-child table) of a node's parse function."""
     local = _local(model, n.parse_name)
-    _, desc_type, _ = PARSE_FAMILIES[_parse_family(n)]
+    desc_type = PARSE_FAMILIES[_parse_family(n)].desc_type
     head = f'.trace_name = "{n.parse_name}", .handler = {n.handler_name}'
     bound = bound_field(_bound(model, n))
     if n.kind not in ("container", "list"):
@@ -154,7 +153,7 @@ def _parse_desc(model, n):
 
 
 def _parse_def(model, n, export=""):
-    routine = PARSE_FAMILIES[_parse_family(n)][0] + bound_template_arg(_bound(model, n))
+    routine = parse_call(PARSE_FAMILIES[_parse_family(n)], _bound(model, n))
     return (f"{export}uint32_t {n.parse_name}({PARSE_PARAMS}) "
             f"{{ return {routine}(ctx, node, out, pd_{_local(model, n.parse_name)}); }}")
 
@@ -177,7 +176,8 @@ def ov_parser(model, schema_rel):
     out.append("")
     for n in model.nodes:
         local = _local(model, n.parse_name)
-        out.append(f"constinit ymap_log_words<{PARSE_FAMILIES[_parse_family(n)][2]}> pw_{local};  // {n.path}")
+        words = PARSE_FAMILIES[_parse_family(n)].log_words
+        out.append(f"constinit ymap_log_words<{words}> pw_{local};  // {n.path}")
         if n.hook_name:
             out.append(f"constinit ymap_log_words<YMAP_LEAF_LP_COUNT> hw_{local};")
             out.append(f'constexpr ymap_ov_hook_desc hd_{local}{{.trace_name = "{n.hook_strong_name}", '
@@ -195,6 +195,12 @@ def ov_parser(model, schema_rel):
     out += [f'    {{"{n.parse_name}", {n.parse_name}, "{_parse_family(n)}"}},' for n in model.nodes]
     out += ["};", "extern const std::size_t ymap_ov_parse_index_size = std::size(ymap_ov_parse_index);"]
     return "\n".join(out) + "\n"
+
+
+def ov_families(model, schema_rel):
+    """The parse families the walk's parse functions call, to instantiate."""
+    instances = [(PARSE_FAMILIES[_parse_family(n)], _bound(model, n)) for n in model.nodes]
+    return parse_families_list(schema_rel, PARSE_FAMILIES.values(), instances)
 
 
 def ov_nodes(model):

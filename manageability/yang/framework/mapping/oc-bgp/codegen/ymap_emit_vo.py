@@ -3,11 +3,9 @@
 They only lay out what the IR holds: every name comes from the IR.
 """
 
-from dataclasses import dataclass
-
-from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, Routine, banner,
-                              bound_declarations, bound_field, bound_handler, bound_template_arg,
-                              c_string, handler_source, hook_shims, node_list, params,
+from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, ParseFamily, Routine, banner,
+                              bound_declarations, bound_field, bound_handler, c_string, handler_source,
+                              hook_shims, node_list, params, parse_call, parse_families_list,
                               signature_of_kind)
 
 
@@ -50,14 +48,7 @@ def vo_handlers(model):
     return node_list(model)
 
 
-# Parse-function families of the walk: routine, descriptor type, log words.
-@dataclass(frozen=True)
-class ParseFamily:
-    routine: str
-    desc_type: str
-    log_words: str
-
-
+# Parse-function families of the walk, by node kind.
 PARSE_FAMILIES = {
     "container": ParseFamily("ymap_vo_parse_container", "ymap_vo_container_desc", "YMAP_CONT_PARSE_LP_COUNT"),
     "list": ParseFamily("ymap_vo_parse_list_entry", "ymap_vo_list_desc", "YMAP_LIST_PARSE_LP_COUNT"),
@@ -73,8 +64,13 @@ def _walk_names(model, n):
             "hook_desc": "hd_" + local, "hook_words": "hw_" + local}
 
 
+def _bounds(model):
+    """Each node with what its handler name is bound to."""
+    return [(n, bound_handler(model, n, ROUTINES, DEFAULT_ROUTINES)) for n in model.nodes]
+
+
 def _parse_def(model, n, bound, export=""):
-    routine = PARSE_FAMILIES[n.kind].routine + bound_template_arg(bound)
+    routine = parse_call(PARSE_FAMILIES[n.kind], bound)
     return (f"{export}uint32_t {n.parse_name}({PARSE_PARAMS}) "
             f"{{ return {routine}(ctx, node, out, {_walk_names(model, n)['desc']}); }}")
 
@@ -84,7 +80,7 @@ def vo_parser(model, schema_rel):
     augment hook per container and list, and the entry point (the top
     container's parse function)."""
     root = model.root
-    bounds = [(n, bound_handler(model, n, ROUTINES, DEFAULT_ROUTINES)) for n in model.nodes]
+    bounds = _bounds(model)
     bound = {n.path: b for n, b in bounds}
     out = [banner(schema_rel), '#include "ymap_oc_bgp.h"', "", FORMAT_CHECK, "",
            "// The handler names the walk calls, bound when the library is linked.",
@@ -136,3 +132,9 @@ def vo_parser(model, schema_rel):
     out += ["", "} // namespace", "", "// The entry point: the parse function of the top container.",
             _parse_def(model, root, bound[root.path], "YMAP_EXPORT ")]
     return "\n".join(out) + "\n"
+
+
+def vo_families(model, schema_rel):
+    """The parse families the walk's parse functions call, to instantiate."""
+    instances = [(PARSE_FAMILIES[n.kind], b) for n, b in _bounds(model)]
+    return parse_families_list(schema_rel, PARSE_FAMILIES.values(), instances)

@@ -3,10 +3,12 @@
 
   ymap_gen.py vo-auto     --schema S --out F   native-to-OpenConfig handlers (C++)
   ymap_gen.py vo-parser   --schema S --out F   native-to-OpenConfig walk (C++)
+  ymap_gen.py vo-families --schema S --out F   the parse families that walk instantiates (C++)
   ymap_gen.py vo-targets  --schema S --out F   every OpenConfig target path, sorted
   ymap_gen.py vo-handlers --schema S --out F   every native node with its handler
   ymap_gen.py ov-auto     --schema S --out F   OpenConfig-to-native handlers (C++)
   ymap_gen.py ov-parser   --schema S --out F   OpenConfig-to-native walk (C++)
+  ymap_gen.py ov-families --schema S --out F   the parse families that walk instantiates (C++)
   ymap_gen.py ov-targets  --schema S --out F   every native target path, sorted
   ymap_gen.py ov-nodes    --schema S --out F   every OpenConfig node with its handler
 
@@ -43,10 +45,12 @@ def schema_label(schema):
 EMITTERS = {
     "vo-auto": lambda model, schema: ymap_emit_vo.vo_auto(model, schema_label(schema)),
     "vo-parser": lambda model, schema: ymap_emit_vo.vo_parser(model, schema_label(schema)),
+    "vo-families": lambda model, schema: ymap_emit_vo.vo_families(model, schema_label(schema)),
     "vo-targets": lambda model, schema: ymap_emit_vo.vo_targets(model),
     "vo-handlers": lambda model, schema: ymap_emit_vo.vo_handlers(model),
     "ov-auto": lambda model, schema: ymap_emit_ov.ov_auto(model, schema_label(schema)),
     "ov-parser": lambda model, schema: ymap_emit_ov.ov_parser(model, schema_label(schema)),
+    "ov-families": lambda model, schema: ymap_emit_ov.ov_families(model, schema_label(schema)),
     "ov-targets": lambda model, schema: ymap_emit_ov.ov_targets(model),
     "ov-nodes": lambda model, schema: ymap_emit_ov.ov_nodes(model),
 }

@@ -41,8 +41,8 @@ class IrNode:
     parse_name: str
     hook_name: Optional[str]  # containers and list entries only
     hook_strong_name: Optional[str]
-    desc_name: Optional[str]  # file-local descriptor and log-word objects
-    words_name: Optional[str]
+    desc_name: Optional[str]  # the generated handler's descriptor, which parse functions name
+    words_name: Optional[str]  # its file-local log words
     loc: object
     key: Optional[str] = None  # lists: the key leaf
     mark: Optional[str] = None  # OpenConfig-to-native leaves: one of MARKS

@@ -13,7 +13,6 @@ from typing import Optional
 KINDS = ("container", "list", "leaf", "leaf-list")
 
 
-
 @dataclass(frozen=True)
 class Binding:
     kinds: frozenset  # schema kinds it applies to

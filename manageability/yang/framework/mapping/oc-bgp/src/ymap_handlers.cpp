@@ -6,7 +6,7 @@
 
 namespace {
 
-// Log point slots, in the order the log points stand below.
+// Log point slots of the families below.
 enum : uint32_t { CONT_START, CONT_INVALID, CONT_NO_SUBTREES, CONT_NO_MAPPING, CONT_END };
 enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
 enum : uint32_t { ONLY_END };

@@ -1,5 +1,5 @@
-// Log points, the assertion and result-code names, shared by every function
-// of the library.
+// Log points and the assertion, shared by every function of the library:
+// the texts, and what each channel does once its gate is open.
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>

@@ -1,6 +1,8 @@
 // Internal header of the oc-bgp mapping library: result codes, namespaces,
 // log points and the records the generated tables are made of.  Generated
-// sources include this; hand-written sources never include generated ones.
+// sources include this.  Of the generated files, hand-written sources include
+// only the lists of parse families to instantiate (*_parse_families.inc),
+// each at the end of the walk source that defines those families.
 #ifndef YMAP_OC_BGP_H
 #define YMAP_OC_BGP_H
 
@@ -13,6 +15,16 @@
 
 // Bumped whenever the records below change shape; generated sources check it.
 #define YMAP_GEN_FORMAT 1
+
+// ---- inlining -------------------------------------------------------------
+
+// A step of the walks, inlined wherever it is taken.
+#define YMAP_INLINE [[gnu::always_inline]] inline
+// A parse family compiled as one function with every step it takes, its
+// child loop among them: only host calls, what is never inlined (the cold
+// log routines, a record's turns) and the handlers and parse functions it
+// calls through its tables stay calls.
+#define YMAP_FLATTEN [[gnu::flatten]]
 
 // ---- result codes --------------------------------------------------------
 
@@ -85,8 +97,8 @@ constexpr uint32_t ymap_log_level(ymap_log_id id) {
 // a quiet log point costs one host call and one test; the name and the word
 // are read only once a gate is open, so the walk keeps no registers for them.
 template <class Func, class Word>
-[[gnu::always_inline]] inline void ymap_log_point_lazy(zel_map_ctx *ctx, Func func, const char *file,
-                                                       int line, ymap_log_id id, Word filter_word) {
+YMAP_INLINE void ymap_log_point(zel_map_ctx *ctx, Func func, const char *file, int line, ymap_log_id id,
+                                Word filter_word) {
     if (ctx == nullptr) [[unlikely]]
         ymap_assert_failed(file, line, "NULL != ctx");
     // The second assertion of the convention, "NULL != (&((ctx)->_debug_ctx))",
@@ -97,9 +109,9 @@ template <class Func, class Word>
         ymap_log_trace(ctx, func(), line, id);
 }
 
-#define YMAP_LOG(ctx, func, id, word)                                                       \
-    ymap_log_point_lazy((ctx), [&] { return (func); }, __FILE__, __LINE__, ymap_log_id::id, \
-                        [&] { return (word); })
+#define YMAP_LOG(ctx, func, id, word)                                                  \
+    ymap_log_point((ctx), [&] { return (func); }, __FILE__, __LINE__, ymap_log_id::id, \
+                   [&] { return (word); })
 
 // "Start", then the argument check of every function that takes a node and
 // an output tree: a missing one is logged and answered, with no "End".
@@ -121,13 +133,6 @@ struct ymap_log_words {
             x = 0xffffffffu;
     }
 };
-
-// A step of the walks, inlined wherever it is taken.
-#define YMAP_INLINE [[gnu::always_inline]] inline
-// A parse family compiled as one function with every step it takes, its
-// child loop among them: only host calls and the handlers and parse
-// functions it reaches through its tables stay calls.
-#define YMAP_FLATTEN [[gnu::flatten]]
 
 // ---- request kinds ------------------------------------------------------
 
@@ -245,7 +250,7 @@ struct ymap_handler_desc {
     uint32_t *log_words;    // one per log point of the family
 };
 
-// Log point slots of each family, in the order they stand in the routine.
+// Log point slots of each family: how many, and which log points take them.
 enum : uint32_t {
     YMAP_CONT_LP_COUNT = 5,    // Start, invalid, No subtrees, No mapping, End
     YMAP_LEAF_LP_COUNT = 3,    // Start, invalid, End
@@ -380,7 +385,8 @@ YMAP_INLINE uint32_t ymap_cont_handler(zel_map_ctx *ctx, zel_map_node *node, uin
     return handler(ctx, node, count, out);
 }
 
-// An instantiation of a parse family for handlers bound to family `run`.
+// An instantiation of a parse family for handlers bound to family `run`: the
+// generated lists of parse families are made of these.
 #define YMAP_PARSE_FAMILY(routine, desc, run)                                                   \
     template uint32_t routine<ymap_run::run>(zel_map_ctx *, zel_map_node *, zel_datatree *, \
                                              const desc &);
@@ -434,8 +440,8 @@ struct ymap_vo_hook_desc {
 
 enum : uint32_t { YMAP_CONT_PARSE_LP_COUNT = 7, YMAP_LIST_PARSE_LP_COUNT = 9 };
 
-// Each for the families its handler may be bound to (ymap_run), as
-// instantiated at the end of the walk's source.
+// Each instantiated for the handler families its nodes are bound to
+// (ymap_run), as the generator lists them.
 template <ymap_run R>
 uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_vo_container_desc &d);
@@ -486,7 +492,8 @@ uint32_t ymap_ov_nexthop_handler(zel_map_ctx *ctx, zel_map_node *node, zel_datat
 
 // ---- OpenConfig-to-native walk -------------------------------------------
 
-// A leaf parse function: its handler, called by the weak name.
+// A leaf parse function: its handler, by the name the walk calls and as
+// bound when generated.
 struct ymap_ov_leaf_desc {
     const char *trace_name;
     ymap_node_fn handler;

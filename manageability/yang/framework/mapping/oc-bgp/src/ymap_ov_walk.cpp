@@ -19,9 +19,7 @@ void mark_mapped(zel_map_node *node, int32_t kind) {
 // A list key is neither a selection nor a content match of the filter.
 void mark_key(zel_map_request *, zel_map_node *node) { mark_mapped(node, ZEL_MAPPED_LEAF); }
 
-void mark_leaf_list(zel_map_request *, zel_map_node *node) {
-    mark_mapped(node, ZEL_MAPPED_LEAF_LIST);
-}
+void mark_leaf_list(zel_map_request *, zel_map_node *node) { mark_mapped(node, ZEL_MAPPED_LEAF_LIST); }
 
 // A leaf with a value is a content match, one without a selection; the flag
 // decides, not the value pointer.
@@ -41,7 +39,7 @@ void mark_plain(zel_map_request *rq, zel_map_node *node) {
 // expansion (the node is an ancestor's) nor while a list entry is deleted.
 template <void (*Mark)(zel_map_request *, zel_map_node *), ymap_run R>
 YMAP_FLATTEN uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                    const ymap_ov_leaf_desc &d) {
+                                 const ymap_ov_leaf_desc &d) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
                               &d.log_words[LEAF_INVALID]);
     const uint32_t rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
@@ -54,18 +52,21 @@ YMAP_FLATTEN uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datat
 
 } // namespace
 
-template <ymap_run R> uint32_t ymap_ov_parse_plain_leaf(zel_map_ctx *ctx, zel_map_node *node,
-                                                         zel_datatree *out, const ymap_ov_leaf_desc &d) {
+template <ymap_run R>
+uint32_t ymap_ov_parse_plain_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                  const ymap_ov_leaf_desc &d) {
     return parse_leaf<mark_plain, R>(ctx, node, out, d);
 }
 
-template <ymap_run R> uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node,
-                                                       zel_datatree *out, const ymap_ov_leaf_desc &d) {
+template <ymap_run R>
+uint32_t ymap_ov_parse_key_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                const ymap_ov_leaf_desc &d) {
     return parse_leaf<mark_key, R>(ctx, node, out, d);
 }
 
-template <ymap_run R> uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node,
-                                                        zel_datatree *out, const ymap_ov_leaf_desc &d) {
+template <ymap_run R>
+uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                 const ymap_ov_leaf_desc &d) {
     return parse_leaf<mark_leaf_list, R>(ctx, node, out, d);
 }
 
@@ -123,23 +124,22 @@ struct key_notes {
     bool by_values_only() const { return named() && !valueless; }
 };
 
-// One child of an entry or container: to the schema child its tag names (request
-// kind 10 only, whatever its namespace), else refused when of the walk's own
-// namespace, else to the hook.  The first pass of an entry with operation 1 names
-// it by its key alone.  `next` carries the schema search on to the next child.
+// One child of an entry or container (`has_elder`: child[-1] is its elder
+// sibling): to the schema child its tag names (request kind 10 only,
+// whatever its namespace), else refused when of the walk's own namespace,
+// else to the hook.  The first pass of an entry with operation 1 names it by
+// its key alone.  `next` carries the schema search on to the next child.
 template <uint32_t TagNa, uint32_t Unsupported, class Desc>
 YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *child, bool has_elder,
                                 zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys,
                                 uint32_t dispatched, uint32_t *next) {
-    // `has_elder`: child[-1] is its elder sibling.  The loop below asks for the
-    // next siblings' children ahead of this one.
     if (child->tag == nullptr) {
         YMAP_LOG(ctx, d.trace_name, tag_unavailable, &d.log_words[TagNa]);
         return YMAP_ERR_NO_SUBTREES;
     }
-    // Request kind 10 only (`dispatched`).  The first pass below tells
-    // the key apart by the schema child taken, which is the same
-    // whatever order the schema children are tried in.
+    // Request kind 10 only (`dispatched`).  The first pass below tells the
+    // key apart by the schema child taken, which is the same whatever order
+    // the schema children are tried in.
     const ymap_ov_schema_child *taken =
         ymap_schema_child_of(d.children.schema, dispatched, child, has_elder, next);
     const bool is_key = keys != nullptr && taken == &d.children.schema[0];
@@ -167,9 +167,25 @@ YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_n
     return rc;
 }
 
+// Each child in turn, until one fails.  An entry's single child (a route named
+// by its prefix) is walked without the loop, whose state would outlive its
+// calls; a container's keeps the loop, which did better there.
 template <uint32_t TagNa, uint32_t Unsupported, class Desc>
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t count,
-                       zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys);
+                       zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys) {
+    const uint32_t dispatched = is_kind_10(rq) ? d.children.count : 0;
+    uint32_t next = 0;
+    if (list_entry && count == 1)
+        return walk_child<TagNa, Unsupported>(ctx, rq, children, false, out, d, list_entry, keys, dispatched, &next);
+    for (uint32_t i = 0; i < count; i++) {
+        ymap_prefetch_ahead(children, i, count);
+        const uint32_t rc = walk_child<TagNa, Unsupported>(ctx, rq, &children[i], i > 0, out, d, list_entry, keys,
+                                                           dispatched, &next);
+        if (rc != YMAP_OK)
+            return rc;
+    }
+    return YMAP_OK;
+}
 
 // Sets `expanding` unless an enclosing call did; only the call that set it
 // clears it.
@@ -222,8 +238,9 @@ void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_
 
 } // namespace
 
-template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node,
-                                                                    zel_datatree *out, const ymap_ov_container_desc &d) {
+template <ymap_run R>
+YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                              const ymap_ov_container_desc &d) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[CONT_START], &d.log_words[CONT_INVALID]);
     zel_map_node *children;
     uint32_t count;
@@ -335,7 +352,8 @@ struct list_aside {
 
 // One call of a list parse function: its node and, for a keyed list, the
 // notes on its entry.
-template <ymap_run R> struct list_walk {
+template <ymap_run R>
+struct list_walk {
     zel_map_ctx *ctx;
     zel_map_request *rq;
     zel_map_node *node;
@@ -346,7 +364,8 @@ template <ymap_run R> struct list_walk {
     void end_list_delete(list_aside &a) const; // ends the delete mode this walk set, if it did
     void call_handler(list_turn &t, list_aside &a) const;
     void walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const;
-    template <bool Entries> void walk_entries(list_turn &t, list_aside &a, bool first_turn_expands) const;
+    template <bool Entries>
+    void walk_entries(list_turn &t, list_aside &a, bool first_turn_expands) const;
     // A record's turns, out of line: they take the walk's constants and the turn
     // as values, so that neither has to live in memory for the one turn.
     [[gnu::noinline]] static list_turn walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *node,
@@ -356,7 +375,16 @@ template <ymap_run R> struct list_walk {
     void add_key(list_turn &t) const;
 };
 
-template <ymap_run R> void list_walk<R>::call_handler(list_turn &t, list_aside &a) const {
+template <ymap_run R>
+void list_walk<R>::end_list_delete(list_aside &a) const {
+    if (a.list_delete) {
+        rq->list_delete_mode = 0;
+        a.list_delete = false;
+    }
+}
+
+template <ymap_run R>
+void list_walk<R>::call_handler(list_turn &t, list_aside &a) const {
     const uint32_t depth = zel_map_util_itree_stack_size(ctx);
     if (keys != nullptr && keys->named() && rq->list_delete_mode == 0 && zel_map_is_request_delete(node) != 0) {
         // An entry deleted by its keys alone.
@@ -388,10 +416,20 @@ template <ymap_run R> void list_walk<R>::call_handler(list_turn &t, list_aside &
         ctx->list_operation = (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 ? node->operation : 0;
 }
 
+// The record's turns if the host pushed one, else the one turn over the node's children.
+template <ymap_run R>
+void list_walk<R>::walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const {
+    if (a.has_entries())
+        t = walk_record(ctx, rq, node, out, d, keys, t, &a, first_turn_expands);
+    else
+        walk_entries<false>(t, a, first_turn_expands);
+}
+
 // One turn per entry of the record taken, else one over the node's own
 // children.  A turn that starts after a failure does nothing; the first turn
 // of the first pass always reaches its tail expansion.
-template <ymap_run R> template <bool Entries>
+template <ymap_run R>
+template <bool Entries>
 void list_walk<R>::walk_entries(list_turn &t, list_aside &a, bool first_turn_expands) const {
     const zel_itree_rec *record = a.record;
     const uint32_t turns = Entries ? record->count : 1;
@@ -439,9 +477,41 @@ void list_walk<R>::walk_entries(list_turn &t, list_aside &a, bool first_turn_exp
     }
 }
 
+template <ymap_run R>
+list_turn list_walk<R>::walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *node, zel_datatree *out,
+                                    const ymap_ov_list_desc &d, key_notes *keys, list_turn t, list_aside *a,
+                                    bool first_turn_expands) {
+    const list_walk w{ctx, rq, node, out, d, keys};
+    w.template walk_entries<true>(t, *a, first_turn_expands);
+    return t;
+}
+
+// The entry's own children are handed to the host as a record while its
+// non-key children and hook see the entry itself.
+template <ymap_run R>
+void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
+    const bool own = begin_expanding(rq);
+    if (keys->delete_handled) {
+        rq->list_delete_mode = 1;
+        a.list_delete = true;
+    }
+    if (zel_map_is_request_delete(node) != 0)
+        set_operation(target, ZEL_OP_DELETE);
+    zel_map_node *saved = target->children;
+    const uint32_t saved_count = target->child_count;
+    zel_map_util_itree_stack_push(ctx, saved, saved_count, nullptr);
+    hide_children(target);
+    expand(ctx, target, out, d.children, 1);
+    end_expanding(rq, own);
+    end_list_delete(a);
+    show_children(target, saved, saved_count);
+    zel_map_util_itree_stack_pop(ctx);
+}
+
 // Selecting non-key content without naming the key: the key leaf is added to
 // the entry, for the host to fill in.
-template <ymap_run R> void list_walk<R>::add_key(list_turn &t) const {
+template <ymap_run R>
+void list_walk<R>::add_key(list_turn &t) const {
     if (t.rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
         return;
     zel_map_node *added = nullptr;
@@ -450,9 +520,9 @@ template <ymap_run R> void list_walk<R>::add_key(list_turn &t) const {
         mark_list_key(added);
 }
 
-template <ymap_run R> uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
-                                          const ymap_ov_list_desc &d, key_notes *keys) {
-    list_aside a;
+template <ymap_run R>
+uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
+                    key_notes *keys) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LIST_START], &d.log_words[LIST_INVALID]);
     const list_walk<R> w{ctx, ctx->request, node, out, d, keys};
     list_turn t;
@@ -476,9 +546,11 @@ template <ymap_run R> uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, 
         }
     }
 
-    // Operation 1: first the entry as deleted, named by its keys; then as given.  Each
-    // pass is inlined apart, and the single pass apart from the two.  The children
-    // stay in place: the first pass's loop skips them.
+    // Operation 1: first the entry as deleted, named by its keys; then as
+    // given.  Each pass is inlined apart, and the single pass apart from the
+    // two.  The children stay in place: the first pass's loop skips every
+    // child but a keyed list's key.
+    list_aside a;
     const auto one_pass = [&](bool first, bool two_passes) {
         const bool ok = t.rc == YMAP_OK;
         if (ok)
@@ -513,13 +585,15 @@ template <ymap_run R> uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, 
 
 } // namespace
 
-template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node,
-                                                                     zel_datatree *out, const ymap_ov_list_desc &d) {
+template <ymap_run R>
+YMAP_FLATTEN uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                               const ymap_ov_list_desc &d) {
     return parse_list<R>(ctx, node, out, d, nullptr);
 }
 
-template <ymap_run R> YMAP_FLATTEN uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node,
-                                                                     zel_datatree *out, const ymap_ov_list_desc &d) {
+template <ymap_run R>
+YMAP_FLATTEN uint32_t ymap_ov_parse_keyed_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                               const ymap_ov_list_desc &d) {
     key_notes keys{d.children.schema[0].tag};
     return parse_list<R>(ctx, node, out, d, &keys);
 }
@@ -538,87 +612,6 @@ uint32_t ymap_ov_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
     return rc;
 }
 
-namespace {
-
-// Below the file's log points, whose source lines the traces show.
-template <ymap_run R> void list_walk<R>::end_list_delete(list_aside &a) const {
-    if (a.list_delete) {
-        rq->list_delete_mode = 0;
-        a.list_delete = false;
-    }
-}
-
-// The record's turns if the host pushed one, else the one turn over the node's children.
-template <ymap_run R> void list_walk<R>::walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const {
-    if (a.has_entries())
-        t = walk_record(ctx, rq, node, out, d, keys, t, &a, first_turn_expands);
-    else
-        walk_entries<false>(t, a, first_turn_expands);
-}
-
-template <ymap_run R>
-list_turn list_walk<R>::walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *node, zel_datatree *out,
-                                    const ymap_ov_list_desc &d, key_notes *keys, list_turn t, list_aside *a,
-                                    bool first_turn_expands) {
-    const list_walk w{ctx, rq, node, out, d, keys};
-    w.template walk_entries<true>(t, *a, first_turn_expands);
-    return t;
-}
-
-// The entry's own children are handed to the host as a record while its
-// non-key children and hook see the entry itself.
-template <ymap_run R> void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
-    const bool own = begin_expanding(rq);
-    if (keys->delete_handled) {
-        rq->list_delete_mode = 1;
-        a.list_delete = true;
-    }
-    if (zel_map_is_request_delete(node) != 0)
-        set_operation(target, ZEL_OP_DELETE);
-    zel_map_node *saved = target->children;
-    const uint32_t saved_count = target->child_count;
-    zel_map_util_itree_stack_push(ctx, saved, saved_count, nullptr);
-    hide_children(target);
-    expand(ctx, target, out, d.children, 1);
-    end_expanding(rq, own);
-    end_list_delete(a);
-    show_children(target, saved, saved_count);
-    zel_map_util_itree_stack_pop(ctx);
-}
-
-// Each child in turn, until one fails.  An entry's single child (a route named
-// by its prefix) is walked without the loop, whose state would outlive its
-// calls; a container's keeps the loop, which did better there.
-template <uint32_t TagNa, uint32_t Unsupported, class Desc>
-uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t count,
-                       zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys) {
-    const uint32_t dispatched = is_kind_10(rq) ? d.children.count : 0;
-    uint32_t next = 0;
-    if (list_entry && count == 1)
-        return walk_child<TagNa, Unsupported>(ctx, rq, children, false, out, d, list_entry, keys, dispatched, &next);
-    for (uint32_t i = 0; i < count; i++) {
-        ymap_prefetch_ahead(children, i, count);
-        const uint32_t rc = walk_child<TagNa, Unsupported>(ctx, rq, &children[i], i > 0, out, d, list_entry, keys,
-                                                           dispatched, &next);
-        if (rc != YMAP_OK)
-            return rc;
-    }
-    return YMAP_OK;
-}
-
-} // namespace
-
 // The families the generated parse functions take, by the handler bound to
-// their node's name.
-YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, call)
-YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, accept)
-YMAP_PARSE_FAMILY(ymap_ov_parse_container, ymap_ov_container_desc, container)
-YMAP_PARSE_FAMILY(ymap_ov_parse_route_list, ymap_ov_list_desc, list)
-YMAP_PARSE_FAMILY(ymap_ov_parse_keyed_list, ymap_ov_list_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_ov_parse_keyed_list, ymap_ov_list_desc, list)
-YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, call)
-YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, ov_value)
-YMAP_PARSE_FAMILY(ymap_ov_parse_plain_leaf, ymap_ov_leaf_desc, ov_unmapped)
-YMAP_PARSE_FAMILY(ymap_ov_parse_key_leaf, ymap_ov_leaf_desc, call)
-YMAP_PARSE_FAMILY(ymap_ov_parse_key_leaf, ymap_ov_leaf_desc, ov_value)
-YMAP_PARSE_FAMILY(ymap_ov_parse_leaf_list, ymap_ov_leaf_desc, ov_value)
+// their node's name, as the generator lists them.
+#include "ymap_oc_rib_openconfig_rib_bgp_parse_families.inc"

@@ -18,10 +18,11 @@ static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_L
 
 bool request_kind_is_10(const zel_map_ctx *ctx) { return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10; }
 
-// The child loop of containers and list entries, from `begin` to `end` (one child at least),
-// up to the first non-zero result: each child to the schema child its tag names (kind 10 only),
-// else ignored when native, else to the hook.  It reads `d` again after each call rather than
-// keep what it needs of it: the loop then has registers enough for its own values.
+// The child loop of containers and list entries, from `begin` to `end` (one
+// child at least), up to the first non-zero result: each child to the schema
+// child its tag names (request kind 10 only), else ignored when native, else
+// to the hook.  It reads `d` again after each call rather than keep what it
+// needs of it: the loop then has registers enough for its own values.
 template <class Desc>
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *begin, zel_map_node *end, zel_datatree *out,
                        const Desc &d, uint32_t tag_na, uint32_t unsupported) {
@@ -46,14 +47,16 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *begin, zel_map_node *end,
         return YMAP_OK;
     };
     uint32_t rc = walk_child(begin, false); // apart, having no elder sibling
-    while (rc == YMAP_OK && ++begin != end) rc = walk_child(begin, true);
+    while (rc == YMAP_OK && ++begin != end)
+        rc = walk_child(begin, true);
     return rc;
 }
 
 } // namespace
 
-template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node,
-                                                                    zel_datatree *out, const ymap_vo_container_desc &d) {
+template <ymap_run R>
+YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                              const ymap_vo_container_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[CONT_START], &lw[CONT_INVALID]);
     zel_map_node *children;
@@ -64,15 +67,15 @@ template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx 
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
     uint32_t rc = ymap_cont_handler<R>(ctx, node, count, out, d.handler, d.bound);
     if (rc == YMAP_OK && count != 0)
-        rc = walk_children(ctx, children, children + count, out, d, CONT_TAG_NA,
-                           CONT_UNSUPPORTED);
+        rc = walk_children(ctx, children, children + count, out, d, CONT_TAG_NA, CONT_UNSUPPORTED);
     zel_map_remove_from_node_hierarchy(ctx, node);
     YMAP_LOG(ctx, d.trace_name, end, &lw[CONT_END]);
     return rc;
 }
 
-template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node,
-                                                                     zel_datatree *out, const ymap_vo_list_desc &d) {
+template <ymap_run R>
+YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                               const ymap_vo_list_desc &d) {
     uint32_t *lw = d.log_words;
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &lw[LIST_START], &lw[LIST_INVALID]);
     zel_map_node *children;
@@ -98,8 +101,7 @@ template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx
     zel_add_to_output_list_ctx(ctx, node, out);
     const bool added = ctx->request->output_list_counter != before;
     if (rc == YMAP_OK && count != 0)
-        rc = walk_children(ctx, children, children + count, out, d, LIST_TAG_NA,
-                           LIST_UNSUPPORTED);
+        rc = walk_children(ctx, children, children + count, out, d, LIST_TAG_NA, LIST_UNSUPPORTED);
     zel_map_remove_from_node_hierarchy(ctx, node);
     if (added)
         zel_remove_from_output_list_ctx(ctx, node, out);
@@ -107,8 +109,9 @@ template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx
     return rc;
 }
 
-template <ymap_run R> YMAP_FLATTEN uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node,
-                                                               zel_datatree *out, const ymap_vo_leaf_desc &d) {
+template <ymap_run R>
+YMAP_FLATTEN uint32_t ymap_vo_parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                                         const ymap_vo_leaf_desc &d) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
                               &d.log_words[LEAF_INVALID]);
     const uint32_t rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
@@ -126,13 +129,5 @@ uint32_t ymap_vo_augment_hook(zel_map_ctx *ctx, zel_map_node *node, zel_datatree
 }
 
 // The families the generated parse functions take, by the handler bound to
-// their node's name.
-YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, call)
-YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_vo_parse_container, ymap_vo_container_desc, container)
-YMAP_PARSE_FAMILY(ymap_vo_parse_list_entry, ymap_vo_list_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_vo_parse_list_entry, ymap_vo_list_desc, list)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, call)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, end_only)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, accept)
-YMAP_PARSE_FAMILY(ymap_vo_parse_leaf, ymap_vo_leaf_desc, vo_value)
+// their node's name, as the generator lists them.
+#include "ymap_oc_rib_norvane_velanos_ipv4_bgp_oc_oper_parse_families.inc"
