@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "call_log.h"
-#include "ov_floor.h"
+#include "ov_requests.h"
 #include "synthetic_rib.h"
 #include "zel_host.h"
 
@@ -413,7 +413,7 @@ int main(int argc, char **argv) {
     };
     for (const auto &o : ov) {
         const bench::OvRequest r = o.request(kEntries);
-        ocbgp_test::Tree tree(r.spec);
+        ocbgp_test::Tree tree(r.description);
         record(out, o.c, tree.root());
     }
     return out.good() ? 0 : 1;

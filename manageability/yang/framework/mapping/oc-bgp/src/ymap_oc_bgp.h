@@ -166,11 +166,6 @@ inline bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel
     return ymap_children_failed(ctx, trace_name, failed_word, failed_end_word);
 }
 
-// The k-th schema child (of `count`) the search below tries from `start`.
-constexpr uint32_t ymap_schema_child_tried(uint32_t k, uint32_t start, uint32_t count) {
-    return start + k < count ? start + k : start + k - count;
-}
-
 // Where the search below starts, given `next`, the schema child after the
 // last match: children mostly come in schema order, and a list's entries one
 // after another with their tag at one address, so a child whose tag is its
