@@ -1,7 +1,10 @@
 // Holds the direct floors to the library: on the null host each must make
 // every host call the library makes, in its order and with its arguments,
-// passing the tree's own strings; and a second walk of the library must
-// repeat the first, as the timing loops assume.  On lists of several
+// passing the tree's own strings, and meet no answer it did not expect;
+// with every log gate open and the trace flag on, it must write a log line
+// and a trace line (texts apart) wherever the library writes its; and a
+// second walk of the library must repeat the first, as the timing loops
+// assume.  On lists of several
 // lengths, down to one entry, each tree as laid out and scattered over the
 // heap.  Each benchmark runs it before timing anything; ctest runs it too.
 //
@@ -46,8 +49,8 @@ struct Recorded {
     Calls lines, marked;
 };
 
-Recorded calls_of(const Strings &tree, const std::function<void()> &walk) {
-    bench::CallLog log;
+Recorded calls_of(const Strings &tree, const std::function<void()> &walk, bool open_gates = false) {
+    bench::CallLog log(open_gates);
     walk();
     Recorded r{log.lines(), log.lines()};
     for (std::size_t i = 0; i < r.marked.size(); i++)
@@ -58,6 +61,18 @@ Recorded calls_of(const Strings &tree, const std::function<void()> &walk) {
                 r.marked[i] += buf;
             }
     return r;
+}
+
+// The calls with the log and trace lines' texts and filter words left out:
+// the floor writes lines of its own where the library writes its.
+Calls without_texts(Calls calls) {
+    for (std::string &c : calls) {
+        int words = c.starts_with("log ") ? 2 : c.starts_with("trace ") ? 3 : 0;
+        for (std::size_t at = 0; words != 0 && at != std::string::npos; words--)
+            if ((at = c.find(' ', at + 1)) != std::string::npos && words == 1)
+                c.resize(at);
+    }
+    return calls;
 }
 
 // "N host calls, C an entry (add A, ...)": each kind's calls an entry.
@@ -91,6 +106,16 @@ bool same(const std::string &what, const Calls &library, const Calls &other) {
 
 using EntryPoint = uint32_t (*)(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
+// A floor that met an answer it did not expect names its call site.
+bool on_its_calls(const std::string &what, uint32_t site) {
+    if (site != 0)
+        fprintf(stderr, "floor_check: %s: call site %u answered other than the library's recorded call\n",
+                what.c_str(), site);
+    return site == 0;
+}
+
+bool report(const std::string &name, uint32_t entries, const Calls &calls, bool ok);
+
 // The library's walk, twice, and the direct floor's (when the case has one)
 // on the same tree and host.
 bool check(const std::string &name, uint32_t entries, EntryPoint library, zel_map_node *root,
@@ -107,11 +132,26 @@ bool check(const std::string &name, uint32_t entries, EntryPoint library, zel_ma
     const Recorded again = calls_of(tree, [&] { library(host.ctx(), root, host.out()); });
     // Every difference is named, not only the first.
     bool ok = same(name + ", the library's second walk", first.lines, again.lines);
-    if (direct != nullptr)
-        ok &= same(name + ", direct floor", first.marked,
-                   calls_of(tree, [&] { direct(host.ctx(), host.out(), root); }).marked);
+    if (direct == nullptr)
+        return report(name, entries, first.lines, ok);
+    uint32_t site = 0;
+    ok &= same(name + ", direct floor", first.marked,
+               calls_of(tree, [&] { site = direct(host.ctx(), host.out(), root); }).marked);
+    ok &= on_its_calls(name + ", direct floor", site);
+
+    // Each channel's handle apart, so that a line at the wrong level shows.
+    zel_map_ctx *ctx = host.ctx();
+    ctx->err_log = 1, ctx->trc_log = 2, ctx->trace_buf = 3, ctx->trace_on = 1;
+    const Calls written = calls_of(tree, [&] { library(ctx, root, host.out()); }, true).lines;
+    const Calls floor_written = calls_of(tree, [&] { site = direct(ctx, host.out(), root); }, true).lines;
+    ok &= same(name + ", direct floor, every gate open", without_texts(written), without_texts(floor_written));
+    ok &= on_its_calls(name + ", direct floor, every gate open", site);
+    return report(name, entries, first.lines, ok);
+}
+
+bool report(const std::string &name, uint32_t entries, const Calls &calls, bool ok) {
     if (ok)
-        printf("floor_check: %s: %s, as the library makes them\n", name.c_str(), counts_of(first.lines, entries).c_str());
+        printf("floor_check: %s: %s, as the library makes them\n", name.c_str(), counts_of(calls, entries).c_str());
     return ok;
 }
 

@@ -105,8 +105,13 @@ TreeWalks add_tree_walks(PairedCase &c, const std::string &tree, zel_map_node *r
         };
     };
     const TreeWalks w{c.add("library, " + tree, entry_walk(library)),
-                      c.add("direct floor, " + tree,
-                            [root, direct](zel_map_ctx *ctx, zel_datatree *out) { direct(ctx, out, root); })};
+                      c.add("direct floor, " + tree, [root, direct](zel_map_ctx *ctx, zel_datatree *out) {
+                          if (const uint32_t site = direct(ctx, out, root); site != 0) {
+                              fprintf(stderr, "paired: the direct floor left the library's calls at its call site %u\n",
+                                      site);
+                              exit(1);
+                          }
+                      })};
     c.ratios.push_back({w.library, w.direct});
     if (no_prefetch != nullptr) {
         const std::size_t without = c.add("library without prefetch, " + tree, entry_walk(no_prefetch));

@@ -66,7 +66,10 @@ void time_end_to_end(benchmark::State &state, EntryPoint entry, Walked &w, void 
 void time_direct_floor(benchmark::State &state, DirectFloor direct, Walked &w) {
     zel::NullHost host;
     for (auto _ : state)
-        direct(host.ctx(), host.out(), w.root());
+        if (direct(host.ctx(), host.out(), w.root()) != 0) {
+            state.SkipWithError("the direct floor left the library's calls");
+            break;
+        }
 }
 
 } // namespace
