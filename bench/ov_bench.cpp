@@ -81,20 +81,19 @@ Case ov_case(const std::string &name, uint32_t entries, Request request, bench::
 }
 
 // The request as laid out (and, if `scattered`, scattered over the heap),
-// each through the library, its build without prefetches and the direct floor.
-bench::PairedCase paired_request(uint32_t entries, Request request, bench::DirectFloor direct, bool scattered) {
+// each through the library, the direct floor and the other build if any.
+bench::PairedCase paired_request(const bench::EntryPoints &libraries, uint32_t entries, Request request,
+                                 bench::DirectFloor direct, bool scattered) {
     bench::PairedCase c;
     auto r = std::make_shared<bench::OvRequest>(request(entries));
     auto tree = std::make_shared<ocbgp_test::Tree>(r->description);
     c.keep = {r, tree};
     c.entries = r->entries;
-    const bench::EntryPoint entry = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib;
-    const bench::EntryPoint without = bench::no_prefetch_entry(kEntryPoint);
-    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), entry, without, direct);
+    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), libraries, direct);
     if (scattered) {
         auto apart = std::make_shared<ocbgp_test::ScatteredTree>(*tree->root());
         c.keep.push_back(apart);
-        const auto w = bench::add_tree_walks(c, "scattered", apart->root(), entry, without, direct);
+        const auto w = bench::add_tree_walks(c, "scattered", apart->root(), libraries, direct);
         c.ratios.push_back({w.library, in_block.library});
         c.ratios.push_back({w.direct, in_block.direct});
     }
@@ -134,14 +133,17 @@ int main(int argc, char **argv) {
     const bench::PairedArgs paired = bench::take_paired_args(argc, argv);
     bench::require_floor_check("ov");
     if (paired.rounds != 0) {
+        const bench::EntryPoints e =
+            bench::entry_points(paired, kEntryPoint, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib);
         std::vector<std::pair<std::string, std::function<bench::PairedCase()>>> cases;
-        cases.emplace_back("bgp-rib", [] { return paired_request(1, whole_bgp_rib, bench::direct_ov_bgp_rib, false); });
+        cases.emplace_back("bgp-rib",
+                           [e] { return paired_request(e, 1, whole_bgp_rib, bench::direct_ov_bgp_rib, false); });
         for (uint32_t n : {1000u, 10000u, 100000u})
             cases.emplace_back("routes/" + std::to_string(n),
-                               [n] { return paired_request(n, bench::loc_rib_routes, bench::direct_ov_routes, true); });
+                               [e, n] { return paired_request(e, n, bench::loc_rib_routes, bench::direct_ov_routes, true); });
         for (uint32_t m : {1u, 100u, 1000u})
-            cases.emplace_back("neighbors/" + std::to_string(m), [m] {
-                return paired_request(m, bench::ipv4_neighbors, bench::direct_ov_neighbors, true);
+            cases.emplace_back("neighbors/" + std::to_string(m), [e, m] {
+                return paired_request(e, m, bench::ipv4_neighbors, bench::direct_ov_neighbors, true);
             });
         bench::run_paired(cases, paired);
         return 0;

@@ -1,5 +1,6 @@
 #include "timed_walks.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,10 +102,15 @@ void require_floor_check(const char *direction) {
     char dir[8];
     snprintf(dir, sizeof dir, "%s", direction);
     char *argv[] = {program, dir, nullptr};
+    // Its report of each case stays out of the figures; a failure goes to stderr.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     int status = 0;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const int spawned = posix_spawn(&pid, program, &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "the direct floors do not make the library's host calls (%s %s): no figure would mean anything\n",
                 program, direction);
         exit(1);

@@ -39,8 +39,8 @@ void register_walks(const std::string &name, EntryPoint entry, std::function<std
 void set_rate(benchmark::State &state, const char *name, double per);
 
 // Runs floor_check for one direction ("vo" or "ov"), a program of its own so
-// that no timed walk pays for its recording; exits unless the direct floors
-// make the library's host calls.
+// that no timed walk pays for its recording, its report of each case
+// silenced; exits unless the direct floors make the library's host calls.
 void require_floor_check(const char *direction);
 
 } // namespace bench

@@ -83,19 +83,16 @@ std::string vo_case(const std::string &name, Shape shape, bool end_to_end, bench
     return name;
 }
 
-// The Loc-RIB's routes in both layouts, each through the library, its
-// build without prefetches and the direct floor.
-bench::PairedCase paired_loc_rib(uint32_t routes) {
+// The Loc-RIB's routes in both layouts, each through the library, the
+// direct floor and the other build if any.
+bench::PairedCase paired_loc_rib(uint32_t routes, const bench::EntryPoints &libraries) {
     bench::PairedCase c;
     auto tree = std::make_shared<SyntheticTree>(loc_rib_shape(routes));
     auto scattered = std::make_shared<ScatteredTree>(*tree->root());
     c.keep = {tree, scattered};
     c.entries = routes;
-    const bench::EntryPoint without = bench::no_prefetch_entry(kEntryPoint);
-    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), map_tree, without,
-                                                bench::direct_vo_loc_rib);
-    const auto apart = bench::add_tree_walks(c, "scattered", scattered->root(), map_tree, without,
-                                             bench::direct_vo_loc_rib);
+    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), libraries, bench::direct_vo_loc_rib);
+    const auto apart = bench::add_tree_walks(c, "scattered", scattered->root(), libraries, bench::direct_vo_loc_rib);
     c.ratios.push_back({apart.library, in_block.library});
     c.ratios.push_back({apart.direct, in_block.direct});
     return c;
@@ -244,9 +241,10 @@ int main(int argc, char **argv) {
     const bench::PairedArgs paired = bench::take_paired_args(argc, argv);
     bench::require_floor_check("vo");
     if (paired.rounds != 0) {
+        const bench::EntryPoints libraries = bench::entry_points(paired, kEntryPoint, map_tree);
         std::vector<std::pair<std::string, std::function<bench::PairedCase()>>> cases;
         for (uint32_t n : {1000u, 10000u, 100000u})
-            cases.emplace_back("loc-rib/" + std::to_string(n), [n] { return paired_loc_rib(n); });
+            cases.emplace_back("loc-rib/" + std::to_string(n), [n, libraries] { return paired_loc_rib(n, libraries); });
         bench::run_paired(cases, paired);
         return 0;
     }

@@ -214,6 +214,14 @@ YMAP_INLINE const Child *ymap_schema_child_of(const Child *schema, uint32_t coun
     return ymap_schema_child_search(schema, count, tag, ymap_schema_child_after(s, count), count - 1, next);
 }
 
+// A prefetch of the walks, none in a build with YMAP_NO_PREFETCH (the CMake
+// option OCBGP_NO_PREFETCH), to time what it wins.
+#ifdef YMAP_NO_PREFETCH
+#define YMAP_PREFETCH(address) ((void)(address))
+#else
+#define YMAP_PREFETCH(address) __builtin_prefetch(address)
+#endif
+
 // Asks memory early for the child array of the sibling two after children[i]:
 // in a long list the walk of one entry then hides the wait for the next ones'.
 // The OpenConfig walk's only: in the native walk it cost 3 to 12 % on a
@@ -221,7 +229,7 @@ YMAP_INLINE const Child *ymap_schema_child_of(const Child *schema, uint32_t coun
 // itself, though it won up to a fifth on one scattered over the heap.
 inline void ymap_prefetch_ahead(const zel_map_node *children, uint32_t i, uint32_t count) {
     if (i + 2 < count)
-        __builtin_prefetch(children[i + 2].children);
+        YMAP_PREFETCH(children[i + 2].children);
 }
 
 // ---- handlers of both directions ------------------------------------------
