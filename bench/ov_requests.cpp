@@ -5,9 +5,9 @@ namespace bench {
 namespace {
 
 using namespace ocbgp_test::req;
-using ocbgp_test::Spec;
+using ocbgp_test::NodeDescription;
 
-Spec ipv4_afi(Spec content) {
+NodeDescription ipv4_afi(NodeDescription content) {
     return N("bgp-rib", {N("afi-safis", {N("afi-safi", {afi_safi_name("IPV4_UNICAST"), N("ipv4-unicast", {content})})})});
 }
 
@@ -23,7 +23,7 @@ OvRequest whole_bgp_rib() { return {N("bgp-rib"), {}, 1}; }
 
 OvRequest loc_rib_routes(uint32_t n) {
     OvRequest r;
-    std::vector<Spec> routes;
+    std::vector<NodeDescription> routes;
     for (uint32_t i = 0; i < n; i++)
         routes.push_back(N("route", {V("prefix", r.values.emplace_back(address(i) + "/32").c_str())}));
     r.description = ipv4_afi(N("loc-rib", {N("routes", std::move(routes))}));
@@ -33,7 +33,7 @@ OvRequest loc_rib_routes(uint32_t n) {
 
 OvRequest ipv4_neighbors(uint32_t m) {
     OvRequest r;
-    std::vector<Spec> neighbors;
+    std::vector<NodeDescription> neighbors;
     for (uint32_t i = 0; i < m; i++)
         neighbors.push_back(N("neighbor", {V("neighbor-address", r.values.emplace_back(address(i)).c_str())}));
     r.description = ipv4_afi(N("neighbors", std::move(neighbors)));

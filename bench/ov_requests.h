@@ -13,7 +13,7 @@ namespace bench {
 
 // A request and the values its nodes point at.
 struct OvRequest {
-    ocbgp_test::Spec description;
+    ocbgp_test::NodeDescription description;
     std::deque<std::string> values;
     uint32_t entries = 1; // route or neighbor entries named
 };
