@@ -66,12 +66,17 @@ Recorded calls_of(const Strings &tree, const std::function<void()> &walk, bool o
 // The calls with the log and trace lines' texts and filter words left out:
 // the floor writes lines of its own where the library writes its.
 Calls without_texts(Calls calls) {
-    for (std::string &c : calls) {
-        int words = c.starts_with("log ") ? 2 : c.starts_with("trace ") ? 3 : 0;
-        for (std::size_t at = 0; words != 0 && at != std::string::npos; words--)
-            if ((at = c.find(' ', at + 1)) != std::string::npos && words == 1)
-                c.resize(at);
-    }
+    auto first_words = [](const std::string &line, int words) {
+        std::size_t end = 0;
+        while (words-- > 0 && end != std::string::npos)
+            end = line.find(' ', end + 1);
+        return line.substr(0, end);
+    };
+    for (std::string &c : calls)
+        if (c.starts_with("log "))
+            c = first_words(c, 2); // the channel
+        else if (c.starts_with("trace "))
+            c = first_words(c, 3); // the buffer and the flags
     return calls;
 }
 
@@ -114,7 +119,12 @@ bool on_its_calls(const std::string &what, uint32_t site) {
     return site == 0;
 }
 
-bool report(const std::string &name, uint32_t entries, const Calls &calls, bool ok);
+// The case's host calls, when it passed.
+bool report(const std::string &name, uint32_t entries, const Calls &calls, bool ok) {
+    if (ok)
+        printf("floor_check: %s: %s, as the library makes them\n", name.c_str(), counts_of(calls, entries).c_str());
+    return ok;
+}
 
 // The library's walk, twice, and the direct floor's (when the case has one)
 // on the same tree and host.
@@ -149,11 +159,6 @@ bool check(const std::string &name, uint32_t entries, EntryPoint library, zel_ma
     return report(name, entries, first.lines, ok);
 }
 
-bool report(const std::string &name, uint32_t entries, const Calls &calls, bool ok) {
-    if (ok)
-        printf("floor_check: %s: %s, as the library makes them\n", name.c_str(), counts_of(calls, entries).c_str());
-    return ok;
-}
 
 // The tree as laid out, then scattered over the heap.
 bool check_both_layouts(const std::string &name, uint32_t entries, EntryPoint library, zel_map_node *root,
