@@ -15,6 +15,7 @@ namespace {
 thread_local bench::CallLog *t_open = nullptr;
 thread_local std::vector<std::string> *t_lines = nullptr;
 thread_local std::vector<bench::Call> *t_calls = nullptr;
+thread_local bool t_open_gates = false;
 
 using bench::CallArg;
 
@@ -50,7 +51,9 @@ template <class... A>
 void note_with(const CallArg *result, const char *name, const A &...args) {
     if (t_lines == nullptr)
         return;
-    bench::Call call{name, {arg_of(args)...}};
+    bench::Call call{name, {arg_of(args)...}, {}};
+    if (result != nullptr)
+        call.result = *result;
     std::string line = name;
     for (const CallArg &a : call.args)
         put(line, a);
@@ -90,16 +93,18 @@ R noted(const char *name, R result, const A &...args) {
 
 namespace bench {
 
-CallLog::CallLog() : outer_(t_open) {
+CallLog::CallLog(bool open_gates) : outer_(t_open), open_gates_(open_gates) {
     t_open = this;
     t_lines = &lines_;
     t_calls = &calls_;
+    t_open_gates = open_gates;
 }
 
 CallLog::~CallLog() {
     t_open = outer_;
     t_lines = outer_ != nullptr ? &outer_->lines_ : nullptr;
     t_calls = outer_ != nullptr ? &outer_->calls_ : nullptr;
+    t_open_gates = outer_ != nullptr && outer_->open_gates_;
 }
 
 } // namespace bench
@@ -208,7 +213,7 @@ char *zel_strdup(const char *s, const char *mem_tag) {
 
 int zel_debug_should_log(zel_debug_ctx *dbg, uint32_t level) {
     HOST(zel_debug_should_log);
-    return noted("should_log", host_fn(dbg, level), static_cast<const void *>(dbg), level);
+    return noted("should_log", t_open_gates ? 1 : host_fn(dbg, level), static_cast<const void *>(dbg), level);
 }
 
 uint32_t ret_nc_zel_trace_index_incr(void) {

@@ -8,32 +8,40 @@ library's host calls with their arguments in their order, each from a call
 site of its own: the calls before the list's entries, those of each entry in
 a loop over the list's children, those after.  Nodes are reached from the
 root through the children arrays and fields read from them, as the library
-reads them; only the tree's shape is taken as recorded."""
+reads them; only the tree's shape is taken as recorded.
+
+What any correct walk does with the answers, the floor does too: at each log
+point the gate's answer decides whether it writes the log line, and the
+trace flag whether it writes the trace line (both out of line, as the
+library's); every other call's result is tested against the one recorded,
+and a call that answers otherwise ends the floor with the number of its call
+site, since from there the library's calls are not known."""
 import argparse
 import sys
 
-# Each recorded call: the host function and, per argument, how it is passed.
-# "out:T" is an out parameter of type T, given or not.
+# Each recorded call: the host function, the type of its result and, per
+# argument, how it is passed.  "out:T" is an out parameter of type T, given
+# or not.
 CALLS = {
-    "should_log": ("zel_debug_should_log", ["", ""]),
-    "match": ("zel_map_do_these_match", ["", ""]),
-    "hier+": ("zel_map_add_to_node_hierarchy", ["", "", ""]),
-    "hier-": ("zel_map_remove_from_node_hierarchy", ["", ""]),
-    "list": ("zel_map_update_current_list_node", ["", ""]),
-    "is_add": ("zel_map_is_request_add", [""]),
-    "is_delete": ("zel_map_is_request_delete", [""]),
-    "add": ("zel_map_datatree_add_path_flagged",
+    "should_log": ("zel_debug_should_log", "int", ["", ""]),
+    "match": ("zel_map_do_these_match", "int", ["", ""]),
+    "hier+": ("zel_map_add_to_node_hierarchy", "uint32_t", ["", "", ""]),
+    "hier-": ("zel_map_remove_from_node_hierarchy", "uint32_t", ["", ""]),
+    "list": ("zel_map_update_current_list_node", "uint32_t", ["", ""]),
+    "is_add": ("zel_map_is_request_add", "int", [""]),
+    "is_delete": ("zel_map_is_request_delete", "int", [""]),
+    "add": ("zel_map_datatree_add_path_flagged", "uint32_t",
             ["", "", "", "", "", "", "out:zel_map_node *", "", ""]),
-    "output+": ("zel_add_to_output_list_ctx", ["", "", ""]),
-    "output-": ("zel_remove_from_output_list_ctx", ["", "", ""]),
-    "itree+": ("zel_map_util_itree_stack_push", ["", "", "", ""]),
-    "itree-": ("zel_map_util_itree_stack_pop", [""]),
-    "itree_peak": ("zel_map_util_itree_stack_peak", ["", "out:zel_itree_rec *"]),
-    "itree_peak_level": ("zel_map_util_itree_stack_peak_level", ["", "", "out:zel_itree_rec *"]),
-    "itree_size": ("zel_map_util_itree_stack_size", [""]),
-    "leafref": ("zel_map_check_oc_leafref", ["", "", "", "", ""]),
-    "node_info": ("zel_map_get_node_info", ["", "", "", "out:const char *"]),
-    "validate_ns": ("zel_map_validate_data_ns", ["", "", "", ""]),
+    "output+": ("zel_add_to_output_list_ctx", "uint32_t", ["", "", ""]),
+    "output-": ("zel_remove_from_output_list_ctx", "uint32_t", ["", "", ""]),
+    "itree+": ("zel_map_util_itree_stack_push", "uint32_t", ["", "", "", ""]),
+    "itree-": ("zel_map_util_itree_stack_pop", "uint32_t", [""]),
+    "itree_peak": ("zel_map_util_itree_stack_peak", "uint32_t", ["", "out:zel_itree_rec *"]),
+    "itree_peak_level": ("zel_map_util_itree_stack_peak_level", "uint32_t", ["", "", "out:zel_itree_rec *"]),
+    "itree_size": ("zel_map_util_itree_stack_size", "uint32_t", [""]),
+    "leafref": ("zel_map_check_oc_leafref", "uint32_t", ["", "", "", "", ""]),
+    "node_info": ("zel_map_get_node_info", "uint32_t", ["", "", "", "out:const char *"]),
+    "validate_ns": ("zel_map_validate_data_ns", "uint32_t", ["", "", "", ""]),
 }
 
 FIXED = {"ctx": "ctx", "dbg": "dbg", "out": "out", "null": "nullptr"}
@@ -111,6 +119,8 @@ class Emitter:
         self.outs = {}  # out parameter type -> local name
         self.texts = texts  # recorded text -> constant's name, shared by all cases
         self.top = Scope(self.body, "    ", {"r"})
+        self.sites = 0  # call sites so far, log points apart
+        self.log_points = 0
 
     @staticmethod
     def local(ref):
@@ -162,14 +172,35 @@ class Emitter:
             return f"{self.node(rest, scope)}->{what}"
         raise Malformed(f"an argument {word}")
 
+    @staticmethod
+    def result(number, word, kind):
+        if not word.startswith("="):
+            raise Malformed(f"line {number}: a call without its result")
+        value = int(word[1:])
+        if kind == "int":
+            return str(value - (1 << 64) if value >= 1 << 63 else value)
+        return f"{value}u"
+
     def call(self, number, words, scope):
         if words[0] not in CALLS:
             raise Malformed(f"line {number}: no direct floor for a call of {words[0]}")
-        fn, kinds = CALLS[words[0]]
-        if len(words) - 1 != len(kinds):
-            raise Malformed(f"line {number}: {words[0]} with {len(words) - 1} arguments")
-        args = [self.arg(w, k, scope) for w, k in zip(words[1:], kinds)]
-        scope.lines.append(f"{scope.indent}{fn}({', '.join(args)});")
+        fn, returns, kinds = CALLS[words[0]]
+        if len(words) - 2 != len(kinds):
+            raise Malformed(f"line {number}: {words[0]} with {len(words) - 2} arguments")
+        args = [self.arg(w, k, scope) for w, k in zip(words[1:-1], kinds)]
+        made = f"{fn}({', '.join(args)})"
+        i = scope.indent
+        if words[0] == "should_log":
+            self.log_points += 1
+            level, point = args[1], f"{self.log_points}u"
+            scope.lines += [f"{i}if ({made} != 0) [[unlikely]]",
+                            f"{i}    log_line(ctx, {level}, {point});",
+                            f"{i}if (ctx->trace_on != 0) [[unlikely]]",
+                            f"{i}    trace_line(ctx, {level}, {point});"]
+            return
+        self.sites += 1
+        scope.lines += [f"{i}if ({made} != {self.result(number, words[-1], returns)}) [[unlikely]]",
+                        f"{i}    return {self.sites}u;"]
 
     def section(self, name, scope):
         for number, words in self.case.sections.get(name, []):
@@ -201,13 +232,13 @@ class Emitter:
                 first = 1
             self.entry_block("each", f"for (uint32_t i = {first}; i < count; i++)", "entries + i")
             self.section("suffix", self.top)
-        out = [f"void direct_{self.case.name}(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *root) {{",
+        out = [f"uint32_t direct_{self.case.name}(zel_map_ctx *ctx, zel_datatree *out, zel_map_node *root) {{",
                "    zel_debug_ctx *const dbg = &ctx->_debug_ctx;",
                "    zel_map_node *const r = root;",
                "    (void)dbg;"]
         for kind, name in self.outs.items():
             out.append(f"    [[maybe_unused]] {kind}{name} = nullptr;")
-        return out + self.body + ["}", ""]
+        return out + self.body + ["    return 0;", "}", ""]
 
 
 def main():

@@ -1,7 +1,7 @@
 // Records the library's host calls on one small tree per case and writes
 // them for direct_floor_gen.py, each argument named by where it comes from:
 // the context, the output tree, a node of the input tree or a field of one,
-// or a constant.  A case whose tree holds a list of entries is recorded with
+// or a constant; and each call's result, which the floor tests.  A case whose tree holds a list of entries is recorded with
 // kEntries of them and cut into the calls before the first entry, those of
 // the first entry, those of each further entry (the same for every one) and
 // those after the last.
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "call_log.h"
-#include "ov_floor.h"
+#include "ov_requests.h"
 #include "synthetic_rib.h"
 #include "zel_host.h"
 
@@ -279,8 +279,8 @@ class Writer {
         die("a call of one entry names a node of another");
     }
 
-    std::string line(const std::string &name, const std::vector<Arg> &args, int own) const {
-        std::string out = name;
+    std::string line(const Call &call, const std::vector<Arg> &args, int own) const {
+        std::string out = call.name;
         for (const Arg &a : args) {
             out += ' ';
             switch (a.kind) {
@@ -301,6 +301,8 @@ class Writer {
                 break;
             }
         }
+        if (call.result)
+            out += " =" + std::to_string(call.result->n);
         return out;
     }
 
@@ -353,7 +355,7 @@ void record(std::ofstream &out, const Case &c, zel_map_node *root) {
     auto section = [&](const char *title, std::size_t from, std::size_t to, int own) {
         out << title << '\n';
         for (std::size_t i = from; i < to; i++)
-            out << w.line(calls[i].name, named[i], own) << '\n';
+            out << w.line(calls[i], named[i], own) << '\n';
     };
     if (list < 0) {
         section("prefix", 0, calls.size(), -1);
@@ -375,7 +377,7 @@ void record(std::ofstream &out, const Case &c, zel_map_node *root) {
     auto lines = [&](std::size_t from, std::size_t to, int own) {
         std::vector<std::string> ls;
         for (std::size_t i = from; i < to && i < calls.size(); i++)
-            ls.push_back(w.line(calls[i].name, named[i], own));
+            ls.push_back(w.line(calls[i], named[i], own));
         return ls;
     };
     const std::size_t each = start[2] - start[1];
@@ -413,7 +415,7 @@ int main(int argc, char **argv) {
     };
     for (const auto &o : ov) {
         const bench::OvRequest r = o.request(kEntries);
-        ocbgp_test::Tree tree(r.spec);
+        ocbgp_test::Tree tree(r.description);
         record(out, o.c, tree.root());
     }
     return out.good() ? 0 : 1;

@@ -1,5 +1,5 @@
-// Cost of the OpenConfig-to-native walk, per entry named and per native add,
-// over three kinds of request:
+// Cost of the OpenConfig-to-native walk, per entry named, over three kinds of
+// request:
 //   bgp-rib       bgp-rib given without children: the whole native tree;
 //   routes/N      N IPv4 Loc-RIB routes, each named by its prefix: a content
 //                 match, so each entry, then one whole route;
@@ -9,25 +9,23 @@
 // Each through:
 //   Library      the entry point on the null host: the library's own cost;
 //   EndToEnd     the entry point on the stand-in host building the native tree;
-//   DirectFloor  the library's host calls from straight-line code: what the
-//                library costs beyond it is its own overhead;
-//   BareFloor    a plain walk making only the adds: what any walk must pay.
-// The floors are held against the library by floor_check, which runs first.
+//   DirectFloor  the library's host calls from straight-line code that tests
+//                every answer as any correct walk must: what the library
+//                costs beyond it is its own (bench/README.md).
+// The direct floor is held to the library by floor_check, which runs first.
 // After the runs a summary gives the ratios.  --paired=ROUNDS times the
 // library against the direct floor in paired rounds instead (paired.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "direct_floor.h"
-#include "floor.h"
 #include "native_tree.h"
-#include "ov_floor.h"
+#include "ov_requests.h"
 #include "paired.h"
 #include "results.h"
 #include "scattered_tree.h"
@@ -40,35 +38,27 @@ namespace {
 
 constexpr const char *kEntryPoint = "ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib";
 
-// A case's request tree and floors; `scattered`: walked in a copy scattered over the heap.
+// A case's request tree; `scattered`: walked in a copy scattered over the heap.
 struct Walked : bench::Walked {
-    Walked(bench::OvRequest r, const bench::OvSchema &schema, bool scattered)
-        : request(std::move(r)), tree(request.spec), floor_(bench::ov_floor(request.spec, schema)),
-          adds(static_cast<double>(bench::calls_of(floor_.fair).of[bench::Step::add])) {
+    Walked(bench::OvRequest r, bool scattered) : request(std::move(r)), tree(request.description) {
         if (scattered)
             scattered_copy = std::make_unique<ocbgp_test::ScatteredTree>(*tree.root());
     }
     zel_map_node *root() override { return scattered_copy ? scattered_copy->root() : tree.root(); }
-    const bench::Floor &floor() const override { return floor_; }
     double entries() const override { return request.entries; }
     void set_rates(benchmark::State &state) const override {
         state.counters["entries"] = request.entries;
-        state.counters["adds"] = adds;
         bench::set_rate(state, "t/entry", request.entries);
-        bench::set_rate(state, "t/add", adds);
     }
 
     bench::OvRequest request;
     ocbgp_test::Tree tree;
     std::unique_ptr<ocbgp_test::ScatteredTree> scattered_copy;
-    bench::Floor floor_;
-    double adds;
 };
 
 struct Case {
     std::string name;
     uint32_t entries;
-    std::shared_ptr<bench::Timed> timed;
 };
 
 // The stand-in host knows the AFI-SAFI of the request only when told.
@@ -83,29 +73,27 @@ bench::OvRequest whole_bgp_rib(uint32_t) { return bench::whole_bgp_rib(); }
 Case ov_case(const std::string &name, uint32_t entries, Request request, bench::DirectFloor direct,
              bool scattered = false) {
     auto make = [entries, request, scattered]() -> std::unique_ptr<bench::Walked> {
-        static const bench::OvSchema schema(YMAP_OV_NODES);
-        return std::make_unique<Walked>(request(entries), schema, scattered);
+        return std::make_unique<Walked>(request(entries), scattered);
     };
-    return {name, entries,
-            bench::register_walks(name, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib, make,
-                                  scattered ? nullptr : name_the_afi, direct)};
+    bench::register_walks(name, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib, make, scattered ? nullptr : name_the_afi,
+                          direct);
+    return {name, entries};
 }
 
 // The request as laid out (and, if `scattered`, scattered over the heap),
-// each through the library, its build without prefetches and the direct floor.
-bench::PairedCase paired_request(uint32_t entries, Request request, bench::DirectFloor direct, bool scattered) {
+// each through the library, the direct floor and the other build if any.
+bench::PairedCase paired_request(const bench::EntryPoints &libraries, uint32_t entries, Request request,
+                                 bench::DirectFloor direct, bool scattered) {
     bench::PairedCase c;
     auto r = std::make_shared<bench::OvRequest>(request(entries));
-    auto tree = std::make_shared<ocbgp_test::Tree>(r->spec);
+    auto tree = std::make_shared<ocbgp_test::Tree>(r->description);
     c.keep = {r, tree};
     c.entries = r->entries;
-    const bench::EntryPoint entry = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib;
-    const bench::EntryPoint without = bench::no_prefetch_entry(kEntryPoint);
-    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), entry, without, direct);
+    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), libraries, direct);
     if (scattered) {
         auto apart = std::make_shared<ocbgp_test::ScatteredTree>(*tree->root());
         c.keep.push_back(apart);
-        const auto w = bench::add_tree_walks(c, "scattered", apart->root(), entry, without, direct);
+        const auto w = bench::add_tree_walks(c, "scattered", apart->root(), libraries, direct);
         c.ratios.push_back({w.library, in_block.library});
         c.ratios.push_back({w.direct, in_block.direct});
     }
@@ -113,20 +101,14 @@ bench::PairedCase paired_request(uint32_t entries, Request request, bench::Direc
 }
 
 void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
-    printf("\nmedians, ns                 per entry: library  end-to-end   direct     bare | per add: library"
-           "   direct     bare | lib/direct lib/bare\n");
+    printf("\nper entry, ns (medians)      library  end-to-end  direct floor  lib/direct  heap allocations a walk\n");
     for (const Case &c : cases) {
         const auto *a = r.find("Library/" + c.name), *f = r.find("DirectFloor/" + c.name),
-                   *b = r.find("BareFloor/" + c.name), *e = r.find("EndToEnd/" + c.name);
-        if (!a || !f || !b)
+                   *e = r.find("EndToEnd/" + c.name);
+        if (!a || !f)
             continue;
-        printf("%-25s %19.1f %11.1f %8.1f %8.1f | %16.2f %8.2f %8.2f | %10.3f %8.2f\n", c.name.c_str(),
-               a->ns("t/entry"), e ? e->ns("t/entry") : 0.0, f->ns("t/entry"), b->ns("t/entry"), a->ns("t/add"),
-               f->ns("t/add"), b->ns("t/add"), a->ns("t/add") / f->ns("t/add"), a->ns("t/add") / b->ns("t/add"));
-        const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair);
-        printf("%-25s host calls %llu, adds %llu, heap allocations per library walk %.0f\n", "",
-               static_cast<unsigned long long>(calls.total()),
-               static_cast<unsigned long long>(calls.of[bench::Step::add]), a->of("allocs"));
+        printf("%-25s %11.1f %11.1f %13.1f %11.3f %24.0f\n", c.name.c_str(), a->ns("t/entry"),
+               e ? e->ns("t/entry") : 0.0, f->ns("t/entry"), a->ns("t/entry") / f->ns("t/entry"), a->of("allocs"));
     }
     for (const char *kind : {"routes", "neighbors"}) {
         const Case *small = nullptr, *large = nullptr;
@@ -151,14 +133,17 @@ int main(int argc, char **argv) {
     const bench::PairedArgs paired = bench::take_paired_args(argc, argv);
     bench::require_floor_check("ov");
     if (paired.rounds != 0) {
+        const bench::EntryPoints e =
+            bench::entry_points(paired, kEntryPoint, ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib);
         std::vector<std::pair<std::string, std::function<bench::PairedCase()>>> cases;
-        cases.emplace_back("bgp-rib", [] { return paired_request(1, whole_bgp_rib, bench::direct_ov_bgp_rib, false); });
+        cases.emplace_back("bgp-rib",
+                           [e] { return paired_request(e, 1, whole_bgp_rib, bench::direct_ov_bgp_rib, false); });
         for (uint32_t n : {1000u, 10000u, 100000u})
             cases.emplace_back("routes/" + std::to_string(n),
-                               [n] { return paired_request(n, bench::loc_rib_routes, bench::direct_ov_routes, true); });
+                               [e, n] { return paired_request(e, n, bench::loc_rib_routes, bench::direct_ov_routes, true); });
         for (uint32_t m : {1u, 100u, 1000u})
-            cases.emplace_back("neighbors/" + std::to_string(m), [m] {
-                return paired_request(m, bench::ipv4_neighbors, bench::direct_ov_neighbors, true);
+            cases.emplace_back("neighbors/" + std::to_string(m), [e, m] {
+                return paired_request(e, m, bench::ipv4_neighbors, bench::direct_ov_neighbors, true);
             });
         bench::run_paired(cases, paired);
         return 0;

@@ -94,8 +94,8 @@ std::size_t PairedCase::add(std::string name, PairedWalk walk) {
     return variants.size() - 1;
 }
 
-TreeWalks add_tree_walks(PairedCase &c, const std::string &tree, zel_map_node *root, EntryPoint library,
-                         EntryPoint no_prefetch, DirectFloor direct) {
+TreeWalks add_tree_walks(PairedCase &c, const std::string &tree, zel_map_node *root, const EntryPoints &entries,
+                         DirectFloor direct) {
     auto entry_walk = [root](EntryPoint entry) {
         return [root, entry](zel_map_ctx *ctx, zel_datatree *out) {
             if (entry(ctx, root, out) != 0) {
@@ -104,26 +104,39 @@ TreeWalks add_tree_walks(PairedCase &c, const std::string &tree, zel_map_node *r
             }
         };
     };
-    const TreeWalks w{c.add("library, " + tree, entry_walk(library)),
-                      c.add("direct floor, " + tree,
-                            [root, direct](zel_map_ctx *ctx, zel_datatree *out) { direct(ctx, out, root); })};
+    const TreeWalks w{c.add("library, " + tree, entry_walk(entries.library)),
+                      c.add("direct floor, " + tree, [root, direct](zel_map_ctx *ctx, zel_datatree *out) {
+                          if (const uint32_t site = direct(ctx, out, root); site != 0) {
+                              fprintf(stderr, "paired: the direct floor left the library's calls at its call site %u\n",
+                                      site);
+                              exit(1);
+                          }
+                      })};
     c.ratios.push_back({w.library, w.direct});
-    if (no_prefetch != nullptr) {
-        const std::size_t without = c.add("library without prefetch, " + tree, entry_walk(no_prefetch));
-        c.ratios.push_back({without, w.direct});
-        c.ratios.push_back({w.library, without});
+    if (entries.other != nullptr) {
+        const std::size_t other = c.add("other library, " + tree, entry_walk(entries.other));
+        c.ratios.push_back({other, w.direct});
+        c.ratios.push_back({w.library, other});
     }
     return w;
 }
 
-EntryPoint no_prefetch_entry(const char *symbol) {
-    // Local: its functions bind to their own copies, its host calls to the host's.
-    static void *module = dlopen(OCBGP_NO_PREFETCH_MODULE, RTLD_NOW | RTLD_LOCAL);
+EntryPoints entry_points(const PairedArgs &args, const char *symbol, EntryPoint library) {
+    if (args.other.empty())
+        return {library};
+    // Local, and bound at link time (-Bsymbolic-functions): its functions
+    // call their own copies, its host calls reach the host's.
+    void *module = dlopen(args.other.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
-        fprintf(stderr, "paired: no build without prefetches (%s): %s\n", OCBGP_NO_PREFETCH_MODULE, dlerror());
-        return nullptr;
+        fprintf(stderr, "paired: cannot load the other library: %s\n", dlerror());
+        exit(1);
     }
-    return reinterpret_cast<EntryPoint>(dlsym(module, symbol));
+    const auto other = reinterpret_cast<EntryPoint>(dlsym(module, symbol));
+    if (other == nullptr || other == library) {
+        fprintf(stderr, "paired: %s has no %s of its own\n", args.other.c_str(), symbol);
+        exit(1);
+    }
+    return {library, other};
 }
 
 PairedArgs take_paired_args(int &argc, char **argv) {
@@ -136,6 +149,8 @@ PairedArgs take_paired_args(int &argc, char **argv) {
             a.filter = argv[i] + 16;
         else if (strncmp(argv[i], "--paired_variants=", 18) == 0)
             a.variants = argv[i] + 18;
+        else if (strncmp(argv[i], "--paired_other=", 15) == 0)
+            a.other = argv[i] + 15;
         else
             argv[kept++] = argv[i];
     }

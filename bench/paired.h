@@ -4,9 +4,13 @@
 // out of the ratio, as it does not out of two medians taken apart.
 //
 //   PROGRAM --paired=ROUNDS [--paired_filter=REGEX] [--paired_variants=REGEX]
+//           [--paired_other=PATH/libymap_oc_bgp.so]
 //
 // runs the program's paired cases (those whose name the first REGEX finds),
 // with the variants whose name the second finds, instead of its benchmarks.
+// The variants of a tree are the library and its direct floor, and with
+// --paired_other another build of the library, loaded beside it ("other
+// library"): the same walk of two builds timed in one process.
 #ifndef OCBGP_BENCH_PAIRED_H
 #define OCBGP_BENCH_PAIRED_H
 
@@ -43,23 +47,32 @@ struct PairedCase {
 
 using EntryPoint = uint32_t (*)(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
-// The walks of one tree ("contiguous", "scattered"): the library, its build
-// without prefetches (when `no_prefetch` is given) and the direct floor,
-// with their ratios.  The variants' indices: library, direct floor.
-struct TreeWalks {
-    std::size_t library, direct;
-};
-TreeWalks add_tree_walks(PairedCase &c, const std::string &tree, zel_map_node *root, EntryPoint library,
-                         EntryPoint no_prefetch, DirectFloor direct);
-
-// The library's entry point `symbol` in its build without prefetches,
-// loaded beside the library; null when that build is not there.
-EntryPoint no_prefetch_entry(const char *symbol);
-
 struct PairedArgs {
     uint32_t rounds = 0; // 0: not asked for
     std::string filter, variants;
+    std::string other; // another build of the library, or none
 };
+
+// An entry point of the library linked in, and the same of the other build
+// when one is given.
+struct EntryPoints {
+    EntryPoint library;
+    EntryPoint other = nullptr;
+};
+
+// `library`, and `symbol` in the other build, loaded beside the library
+// (its own calls bound to its own functions, its host calls to the host's);
+// exits when that build cannot be loaded or lacks the symbol.
+EntryPoints entry_points(const PairedArgs &args, const char *symbol, EntryPoint library);
+
+// The walks of one tree ("contiguous", "scattered"): the library, the
+// direct floor and the other build if any, with their ratios.  The
+// variants' indices: library, direct floor.
+struct TreeWalks {
+    std::size_t library, direct;
+};
+TreeWalks add_tree_walks(PairedCase &c, const std::string &tree, zel_map_node *root, const EntryPoints &entries,
+                         DirectFloor direct);
 
 // Takes the paired flags out of argv.
 PairedArgs take_paired_args(int &argc, char **argv);

@@ -3,10 +3,10 @@
 // ("loc-rib") or scattered over the heap ("loc-rib-scattered"):
 //   Library      the entry point on the null host: the library's own cost;
 //   EndToEnd     the entry point on the stand-in host building the output tree;
-//   DirectFloor  the library's host calls from straight-line code: what the
-//                library costs beyond it is its own overhead;
-//   BareFloor    a plain walk making only the adds: what any walk must pay.
-// The floors are held against the library by floor_check, which runs first.
+//   DirectFloor  the library's host calls from straight-line code that tests
+//                every answer as any correct walk must: what the library
+//                costs beyond it is its own (bench/README.md).
+// The direct floor is held to the library by floor_check, which runs first.
 // Also libyang parsing the same routes' OpenConfig JSON (as the runner
 // prints it), per data node, the cost of the host dispatch, and the heap
 // allocations of a library walk.  After the runs a summary gives the ratios.
@@ -24,14 +24,12 @@
 #include <vector>
 
 #include "direct_floor.h"
-#include "floor.h"
 #include "paired.h"
 #include "results.h"
 #include "rfc7951.h"
 #include "scattered_tree.h"
 #include "synthetic_rib.h"
 #include "timed_walks.h"
-#include "vo_floor.h"
 #include "zel_host.h"
 
 extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
@@ -54,15 +52,13 @@ uint32_t map_tree(zel_map_ctx *ctx, zel_map_node *root, zel_datatree *out) {
 
 constexpr const char *kEntryPoint = "ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp";
 
-// A case's tree and floors; `scattered`: walked in a copy scattered over the heap.
+// A case's tree; `scattered`: walked in a copy scattered over the heap.
 struct Walked : bench::Walked {
-    Walked(const Shape &shape, const bench::VoSchema &schema, bool scattered)
-        : tree(shape), floor_(bench::vo_floor(shape, schema)) {
+    Walked(const Shape &shape, bool scattered) : tree(shape) {
         if (scattered)
             scattered_copy = std::make_unique<ScatteredTree>(*tree.root());
     }
     zel_map_node *root() override { return scattered_copy ? scattered_copy->root() : tree.root(); }
-    const bench::Floor &floor() const override { return floor_; }
     double entries() const override { return static_cast<double>(tree.routes()); }
     void set_rates(benchmark::State &state) const override {
         state.counters["routes"] = static_cast<double>(tree.routes());
@@ -73,43 +69,30 @@ struct Walked : bench::Walked {
 
     SyntheticTree tree;
     std::unique_ptr<ScatteredTree> scattered_copy;
-    bench::Floor floor_;
 };
-
-struct Case {
-    std::string name;
-    std::shared_ptr<bench::Timed> timed;
-};
-
-const bench::VoSchema &vo_schema() {
-    static const bench::VoSchema schema(YMAP_VO_HANDLERS);
-    return schema;
-}
 
 // Without end to end where the stand-in host's output tree would not fit:
 // that of 1M routes alone takes 10 GB.
-Case vo_case(const std::string &name, Shape shape, bool end_to_end, bench::DirectFloor direct,
+std::string vo_case(const std::string &name, Shape shape, bool end_to_end, bench::DirectFloor direct,
              bool scattered = false) {
     auto make = [shape = std::move(shape), scattered]() -> std::unique_ptr<bench::Walked> {
-        return std::make_unique<Walked>(shape, vo_schema(), scattered);
+        return std::make_unique<Walked>(shape, scattered);
     };
     void (*as_made)(zel::Host &) = [](zel::Host &) {};
-    return {name, bench::register_walks(name, map_tree, make, end_to_end ? as_made : nullptr, direct)};
+    bench::register_walks(name, map_tree, make, end_to_end ? as_made : nullptr, direct);
+    return name;
 }
 
-// The Loc-RIB's routes in both layouts, each through the library, its
-// build without prefetches and the direct floor.
-bench::PairedCase paired_loc_rib(uint32_t routes) {
+// The Loc-RIB's routes in both layouts, each through the library, the
+// direct floor and the other build if any.
+bench::PairedCase paired_loc_rib(uint32_t routes, const bench::EntryPoints &libraries) {
     bench::PairedCase c;
     auto tree = std::make_shared<SyntheticTree>(loc_rib_shape(routes));
     auto scattered = std::make_shared<ScatteredTree>(*tree->root());
     c.keep = {tree, scattered};
     c.entries = routes;
-    const bench::EntryPoint without = bench::no_prefetch_entry(kEntryPoint);
-    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), map_tree, without,
-                                                bench::direct_vo_loc_rib);
-    const auto apart = bench::add_tree_walks(c, "scattered", scattered->root(), map_tree, without,
-                                             bench::direct_vo_loc_rib);
+    const auto in_block = bench::add_tree_walks(c, "contiguous", tree->root(), libraries, bench::direct_vo_loc_rib);
+    const auto apart = bench::add_tree_walks(c, "scattered", scattered->root(), libraries, bench::direct_vo_loc_rib);
     c.ratios.push_back({apart.library, in_block.library});
     c.ratios.push_back({apart.direct, in_block.direct});
     return c;
@@ -219,26 +202,15 @@ void bm_dispatch_null(benchmark::State &state) {
 
 // ---- summary --------------------------------------------------------------------
 
-void print_summary(const bench::Results &r, const std::vector<Case> &cases) {
-    printf("\nper route, ns (medians)        library  end-to-end  direct floor  bare floor  lib/direct  lib/bare\n");
-    for (const Case &c : cases) {
-        const auto *a = r.find("Library/" + c.name), *d = r.find("DirectFloor/" + c.name),
-                   *b = r.find("BareFloor/" + c.name), *e = r.find("EndToEnd/" + c.name);
-        if (!a || !b)
+void print_summary(const bench::Results &r, const std::vector<std::string> &cases) {
+    printf("\nper route, ns (medians)        library  end-to-end  direct floor  lib/direct\n");
+    for (const std::string &c : cases) {
+        const auto *a = r.find("Library/" + c), *d = r.find("DirectFloor/" + c), *e = r.find("EndToEnd/" + c);
+        if (!a)
             continue;
         const double lib = a->ns("t/route"), direct = d ? d->ns("t/route") : 0.0;
-        printf("%-27s %11.1f %11.1f %13.1f %11.1f %11.3f %9.2f\n", c.name.c_str(), lib,
-               e ? e->ns("t/route") : 0.0, direct, b->ns("t/route"), d ? lib / direct : 0.0, lib / b->ns("t/route"));
-        const bench::CallCounts calls = bench::calls_of(c.timed->walked().floor().fair); // as the library's
-        const double routes = c.timed->walked().entries();
-        std::map<std::string, uint64_t> by_name;
-        for (int k = 0; k < bench::Step::kinds; k++)
-            by_name[bench::name_of(static_cast<bench::Step::Kind>(k))] += calls.of[k];
-        printf("%-22s host calls per route %.1f:", "", static_cast<double>(calls.total()) / routes);
-        for (const auto &[name, n] : by_name)
-            if (n != 0)
-                printf(" %s %.1f", name.c_str(), static_cast<double>(n) / routes);
-        printf("\n");
+        printf("%-27s %11.1f %11.1f %13.1f %11.3f\n", c.c_str(), lib, e ? e->ns("t/route") : 0.0, direct,
+               d ? lib / direct : 0.0);
     }
     const auto *k10 = r.find("Library/loc-rib/10000"), *m1 = r.find("Library/loc-rib/1000000");
     if (k10 && m1)
@@ -269,13 +241,14 @@ int main(int argc, char **argv) {
     const bench::PairedArgs paired = bench::take_paired_args(argc, argv);
     bench::require_floor_check("vo");
     if (paired.rounds != 0) {
+        const bench::EntryPoints libraries = bench::entry_points(paired, kEntryPoint, map_tree);
         std::vector<std::pair<std::string, std::function<bench::PairedCase()>>> cases;
         for (uint32_t n : {1000u, 10000u, 100000u})
-            cases.emplace_back("loc-rib/" + std::to_string(n), [n] { return paired_loc_rib(n); });
+            cases.emplace_back("loc-rib/" + std::to_string(n), [n, libraries] { return paired_loc_rib(n, libraries); });
         bench::run_paired(cases, paired);
         return 0;
     }
-    std::vector<Case> cases;
+    std::vector<std::string> cases;
     for (uint32_t n : {1000u, 10000u, 100000u, 1000000u})
         cases.push_back(vo_case("loc-rib/" + std::to_string(n), loc_rib_shape(n), n <= 100000,
                                 bench::direct_vo_loc_rib));

@@ -17,13 +17,13 @@ namespace {
 using namespace ocbgp_test;
 using namespace ocbgp_test::req;
 
-Spec ipv4(Spec content) {
+NodeDescription ipv4(NodeDescription content) {
     return N("bgp-rib", {N("afi-safis", {N("afi-safi", {afi_safi_name("IPV4_UNICAST"), N("ipv4-unicast", {content})})})});
 }
 
 // The requests of each road: expansions of the whole tree, of a content
 // match, of keys; operations; strangers, foreign nodes and a missing tag.
-std::vector<Spec> requests() {
+std::vector<NodeDescription> requests() {
     return {
         N("bgp-rib"),
         ipv4(N("loc-rib", {N("routes", {N("route", {V("prefix", "192.0.2.0/24")}), N("route", {S("prefix")})})})),
@@ -51,11 +51,11 @@ TEST(OvAlloc, WalkOnTheNullHostAllocatesNothing) {
         {"another request kind", 1, ZEL_REQUEST_KIND_1},
         {"request kind 0", 0, ZEL_REQUEST_KIND_0},
     };
-    const std::vector<Spec> specs = requests();
+    const std::vector<NodeDescription> descriptions = requests();
     for (const AllocCase &c : cases) {
-        for (std::size_t i = 0; i < specs.size(); i++) {
+        for (std::size_t i = 0; i < descriptions.size(); i++) {
             SCOPED_TRACE(std::string(c.name) + ", request " + std::to_string(i));
-            Tree tree(specs[i]);
+            Tree tree(descriptions[i]);
             zel::NullHost host(c.request_kind);
             host.ctx()->trace_on = c.trace_on;
             alloc_count_start();

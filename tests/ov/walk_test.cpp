@@ -21,7 +21,7 @@ using ocbgp_test::calls_of;
 using ocbgp_test::foreign;
 using ocbgp_test::log_texts;
 using ocbgp_test::trace_texts_of;
-using ocbgp_test::Spec;
+using ocbgp_test::NodeDescription;
 using ocbgp_test::Tree;
 using ocbgp_test::with_operation;
 using ocbgp_test::req::N;
@@ -104,9 +104,11 @@ std::vector<std::string> whole_route(const std::string &entry, char level, const
     return out;
 }
 
-Spec afi_safi(std::vector<Spec> kids) { return N("bgp-rib", {N("afi-safis", {N("afi-safi", std::move(kids))})}); }
+NodeDescription afi_safi(std::vector<NodeDescription> kids) {
+    return N("bgp-rib", {N("afi-safis", {N("afi-safi", std::move(kids))})});
+}
 
-Spec v4_loc_rib(Spec routes) {
+NodeDescription v4_loc_rib(NodeDescription routes) {
     return afi_safi({req::afi_safi_name("IPV4_UNICAST"), N("ipv4-unicast", {N("loc-rib", {std::move(routes)})})});
 }
 
@@ -163,8 +165,8 @@ TEST(OvWalk, EveryRouteLevelExpandsItsWholeRoute) {
         const bool v4 = std::string(l.afi) == "IPV4_UNICAST";
         const char *afi = v4 ? "ipv4-unicast" : "ipv6-unicast";
         const std::string rib = *l.rib ? l.rib : "loc-rib";
-        Spec rib_node = N(rib.c_str(), {N("routes")});
-        Spec under = *l.rib ? N("neighbors", {N("neighbor", {V("neighbor-address", "192.0.2.7"), rib_node})})
+        NodeDescription rib_node = N(rib.c_str(), {N("routes")});
+        NodeDescription under = *l.rib ? N("neighbors", {N("neighbor", {V("neighbor-address", "192.0.2.7"), rib_node})})
                             : rib_node;
         Tree tree(afi_safi({req::afi_safi_name(l.afi), N(afi, {under})}));
         zel::Host host;
@@ -235,7 +237,7 @@ TEST(OvWalk, ALeafWithoutCounterpartStopsItsSiblings) {
 struct RootCase {
     const char *name;
     uint32_t kind;
-    Spec child;
+    NodeDescription child;
     uint32_t rc;
     const char *error_tag;
     bool error_logged;
@@ -272,7 +274,7 @@ TEST(OvWalk, TheRootRefusesWhatItCannotMap) {
 }
 
 TEST(OvWalk, AChildWithoutTagEndsTheWalkAfterItsElderSiblings) {
-    Spec nameless = N("x");
+    NodeDescription nameless = N("x");
     nameless.tag = nullptr;
     Tree tree(v4_loc_rib(N("routes", {N("route", {N("attributes", {V("med", "5"), V("origin", "igp"), nameless,
                                                                     V("local-pref", "100")})})})));
@@ -340,7 +342,7 @@ TEST(OvWalk, ACountWithoutAChildArray) {
         n->node_flags |= ZEL_NODE_HAS_CHILDREN;
         n->children = nullptr;
         n->child_count = 2;
-        const Spec entry = c.kind == ZEL_REQUEST_KIND_0         ? N("e0")
+        const NodeDescription entry = c.kind == ZEL_REQUEST_KIND_0         ? N("e0")
                            : std::string(c.tag) == "route" ? N("e0", {V("prefix", "10.0.0.0/8")})
                                                            : N("e0", {S("neighbor-address")});
         Tree record(N("record", {entry}));

@@ -12,10 +12,11 @@
 
 namespace ocbgp_test {
 
-struct Spec {
+// One node of an input tree, with its subtree, as Tree lays it out.
+struct NodeDescription {
     const char *tag;
     const char *value = nullptr;
-    std::vector<Spec> kids = {};
+    std::vector<NodeDescription> kids = {};
     bool inner = false; // a container or list entry: ZEL_NODE_HAS_CHILDREN
     const char *ns = YMAP_NATIVE_NS;
     int32_t operation = -1; // an edit operation (ZEL_NODE_HAS_OPERATION), or none
@@ -23,22 +24,24 @@ struct Spec {
 };
 
 // A container or list entry.
-inline Spec C(const char *tag, std::vector<Spec> kids = {}) { return {tag, nullptr, std::move(kids), true}; }
+inline NodeDescription C(const char *tag, std::vector<NodeDescription> kids = {}) {
+    return {tag, nullptr, std::move(kids), true};
+}
 // A leaf.
-inline Spec L(const char *tag, const char *value) { return {tag, value}; }
+inline NodeDescription L(const char *tag, const char *value) { return {tag, value}; }
 // The same node in another module's namespace.
-inline Spec foreign(Spec s) {
+inline NodeDescription foreign(NodeDescription s) {
     s.ns = "urn:example:other";
     return s;
 }
 
 class Tree {
   public:
-    explicit Tree(const Spec &root) { lay(root_, root); }
+    explicit Tree(const NodeDescription &root) { lay(root_, root); }
     zel_map_node *root() { return &root_; }
 
   private:
-    void lay(zel_map_node &n, const Spec &s) {
+    void lay(zel_map_node &n, const NodeDescription &s) {
         n = zel_map_node{};
         n.tag = s.tag;
         n.value = s.value;
@@ -66,28 +69,29 @@ class Tree {
 // OpenConfig request nodes: a container or list entry, a leaf with a value
 // (a content match), a leaf without (a selection).
 namespace req {
-inline Spec N(const char *tag, std::vector<Spec> kids = {}) {
+inline NodeDescription N(const char *tag, std::vector<NodeDescription> kids = {}) {
     return {tag, nullptr, std::move(kids), true, YMAP_OC_RIB_BGP_NS};
 }
-inline Spec V(const char *tag, const char *value) { return {tag, value, {}, false, YMAP_OC_RIB_BGP_NS}; }
-inline Spec S(const char *tag) { return {tag, nullptr, {}, false, YMAP_OC_RIB_BGP_NS}; }
+inline NodeDescription V(const char *tag, const char *value) { return {tag, value, {}, false, YMAP_OC_RIB_BGP_NS}; }
+inline NodeDescription S(const char *tag) { return {tag, nullptr, {}, false, YMAP_OC_RIB_BGP_NS}; }
 // An AFI-SAFI name: an identity of the BGP types module.
-inline Spec afi_safi_name(const char *name) {
-    Spec s = V("afi-safi-name", name);
+inline NodeDescription afi_safi_name(const char *name) {
+    NodeDescription s = V("afi-safi-name", name);
     s.value_ns = YMAP_OC_RIB_BGP_TYPES_NS;
     return s;
 }
 } // namespace req
 
-inline Spec with_operation(Spec s, int32_t op) {
+inline NodeDescription with_operation(NodeDescription s, int32_t op) {
     s.operation = op;
     return s;
 }
 
-// A whole native tree holding `rib` (a RIB container spec) under the IPv4 or
-// IPv6 AFI container, as the Loc-RIB or as an Adj-RIB of one neighbor.
-inline Spec in_afi(const char *afi, Spec rib) {
-    std::vector<Spec> afi_kids;
+// A whole native tree holding `rib` (a RIB container's description) under
+// the IPv4 or IPv6 AFI container, as the Loc-RIB or as an Adj-RIB of one
+// neighbor.
+inline NodeDescription in_afi(const char *afi, NodeDescription rib) {
+    std::vector<NodeDescription> afi_kids;
     if (std::string(rib.tag) == "loc-rib")
         afi_kids.push_back(std::move(rib));
     else

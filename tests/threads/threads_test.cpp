@@ -67,17 +67,19 @@ Outcome map_synthetic() {
 
 // ---- OpenConfig to native ------------------------------------------------------
 
-Spec ipv4_afi_safi(std::vector<Spec> kids) {
+NodeDescription ipv4_afi_safi(std::vector<NodeDescription> kids) {
     kids.insert(kids.begin(), req::afi_safi_name("IPV4_UNICAST"));
     return N("bgp-rib", {N("afi-safis", {N("afi-safi", std::move(kids))})});
 }
 
-Spec ipv4_loc_rib(Spec routes) { return ipv4_afi_safi({N("ipv4-unicast", {N("loc-rib", {std::move(routes)})})}); }
+NodeDescription ipv4_loc_rib(NodeDescription routes) {
+    return ipv4_afi_safi({N("ipv4-unicast", {N("loc-rib", {std::move(routes)})})});
+}
 
 // A request on a host that knows the AFI-SAFI asked for, as the framework
 // would, and pushes a record of two routes when the first route entry of
 // any RIB is added, so that the input-tree stack is taken too.
-Outcome map_request(const Spec &request) {
+Outcome map_request(const NodeDescription &request) {
     Tree tree(request);
     Tree record(N("record", {N("route", {V("prefix", "192.0.2.0/24"), S("best-path")}), N("route", {S("prefix")})}));
     zel::Host host;

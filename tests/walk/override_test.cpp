@@ -53,7 +53,7 @@ namespace {
 TEST(HandlerOverride, ReplacesTheBoundHandlerForTheWalk) {
     struct Case {
         const char *what;
-        Spec tree;
+        NodeDescription tree;
         uint32_t (*entry)(zel_map_ctx *, zel_map_node *, zel_datatree *);
         std::map<std::string, int> calls; // of the overrides
         const char *kept;                 // a path a handler left in place adds

@@ -31,7 +31,7 @@ uint32_t map(zel::Host &host, Tree &tree) {
     return ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), tree.root(), host.out());
 }
 
-Spec loc_rib_routes(std::vector<Spec> routes) {
+NodeDescription loc_rib_routes(std::vector<NodeDescription> routes) {
     return in_afi("ipv4-unicast", C("loc-rib", {C("routes", std::move(routes))}));
 }
 
@@ -73,7 +73,7 @@ TEST(VoWalk, MapsATreeEndToEnd) {
 
 struct DispatchCase {
     const char *name;
-    Spec child;
+    NodeDescription child;
     std::vector<std::string> paths; // below the loc-rib
     std::vector<std::string> traces; // "function: text" lines beyond the route entry's own
 };
@@ -164,7 +164,7 @@ TEST(VoWalk, MalformedTreesFailWithoutLosingWhatWasMapped) {
 
 struct WhenFalseCase {
     const char *name;
-    Spec first_route;
+    NodeDescription first_route;
     std::map<int, uint32_t> add_results;
     std::map<int, uint32_t> update_results;
     std::vector<std::string> first_route_calls; // its list, add and output-list calls
@@ -176,7 +176,7 @@ TEST(VoWalk, WhenFalseSkipsOnlyItsListEntry) {
     const std::string route = "add /bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route";
     const std::string tail = " src=0 out=0 multi=";
     const std::string list = "list /oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib/routes/route";
-    const Spec plain = C("route", {L("route", "10.1.0.0/16")});
+    const NodeDescription plain = C("route", {L("route", "10.1.0.0/16")});
     const WhenFalseCase cases[] = {
         {"from the update call", plain, {}, {{1, YMAP_ERR_WHEN_FALSE}}, {list, "output+ route", "output- route"}},
         {"from the handler", plain, {{3, YMAP_ERR_WHEN_FALSE}}, {}, {list, route + " ns=oc value=null" + tail + "1 flag=0"}},

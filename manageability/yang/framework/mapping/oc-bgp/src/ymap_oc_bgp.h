@@ -171,11 +171,6 @@ inline bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel
     return ymap_children_failed(ctx, trace_name, failed_word, failed_end_word);
 }
 
-// The k-th schema child (of `count`) the search below tries from `start`.
-constexpr uint32_t ymap_schema_child_tried(uint32_t k, uint32_t start, uint32_t count) {
-    return start + k < count ? start + k : start + k - count;
-}
-
 // Where the search below starts, given `next`, the schema child after the
 // last match: children mostly come in schema order, and a list's entries one
 // after another with their tag at one address, so a child whose tag is its
@@ -224,6 +219,14 @@ YMAP_INLINE const Child *ymap_schema_child_of(const Child *schema, uint32_t coun
     return ymap_schema_child_search(schema, count, tag, ymap_schema_child_after(s, count), count - 1, next);
 }
 
+// A prefetch of the walks, none in a build with YMAP_NO_PREFETCH (the CMake
+// option OCBGP_NO_PREFETCH), to time what it wins.
+#ifdef YMAP_NO_PREFETCH
+#define YMAP_PREFETCH(address) ((void)(address))
+#else
+#define YMAP_PREFETCH(address) __builtin_prefetch(address)
+#endif
+
 // Asks memory early for the child array of the sibling two after children[i]:
 // in a long list the walk of one entry then hides the wait for the next ones'.
 // The OpenConfig walk's only: in the native walk it cost 3 to 12 % on a
@@ -231,7 +234,7 @@ YMAP_INLINE const Child *ymap_schema_child_of(const Child *schema, uint32_t coun
 // itself, though it won up to a fifth on one scattered over the heap.
 inline void ymap_prefetch_ahead(const zel_map_node *children, uint32_t i, uint32_t count) {
     if (i + 2 < count)
-        __builtin_prefetch(children[i + 2].children);
+        YMAP_PREFETCH(children[i + 2].children);
 }
 
 // ---- handlers of both directions ------------------------------------------
