@@ -242,6 +242,7 @@ JSON_SEEDS = {
     "member-twice": '{"m:t": {"a": 1, "a": 2}}',
     "nested-200": nested(200),
     "truncated": '{"m:t": {"a": [1, ',
+    "member-twice-qualified": '{"m:t": {"a": 1, "@a": {}, "l": [{"k": 1, "m:k": 2}], "m:a": 2, "@m:a": {}}}',
 }
 
 CORPORA = {"vo_fuzz": VO_SEEDS, "ov_fuzz": OV_SEEDS,

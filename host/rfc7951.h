@@ -103,7 +103,10 @@ class SchemaView {
 // arrays nested deeper than kMaxDepth; in a string or member name, a
 // character no YANG string holds (C0 controls but tab, LF and CR, U+0000
 // among them, and the Unicode noncharacters); a member name that is no
-// "module:identifier" or "identifier" (but annotations, "@" and "@member").
+// "module:identifier" or "identifier" (but annotations, "@" and "@member");
+// a member given twice: one of the same namespace and name, qualified or not
+// ("med" and "m:med" in an object of module m), and an annotation of the
+// same member ("@med" and "@m:med").
 class JsonTree {
   public:
     // What the document holds: a data tree, or a request (a subtree filter:

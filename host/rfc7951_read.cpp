@@ -84,15 +84,23 @@ bool is_identifier(std::string_view s) {
 }
 
 // "module:name" or "name", each an identifier; nothing else is a member
-// name.  The pointer is built only when it is not one.
-template <class Pointer> QualifiedName split_name(std::string_view member, const Pointer &pointer) {
+// name.
+std::optional<QualifiedName> parse_name(std::string_view member) {
     const auto colon = member.find(':');
     QualifiedName q{{}, member};
     if (colon != std::string_view::npos)
         q = {member.substr(0, colon), member.substr(colon + 1)};
     if (!is_identifier(q.name) || (colon != std::string_view::npos && !is_identifier(q.module)))
-        throw JsonError(pointer(), "malformed member name \"" + elide(member) + "\"");
+        return std::nullopt;
     return q;
+}
+
+// The pointer is built only when member is no member name.
+template <class Pointer> QualifiedName split_name(std::string_view member, const Pointer &pointer) {
+    const std::optional<QualifiedName> q = parse_name(member);
+    if (!q)
+        throw JsonError(pointer(), "malformed member name \"" + elide(member) + "\"");
+    return *q;
 }
 
 // The first character of s, valid UTF-8, that no YANG string holds: a C0
@@ -240,19 +248,16 @@ class JsonReader {
         if (capturing())
             return capture_key(s);
         Object &o = objects_.back();
-        const char *name = intern(s);
-        if (given_before(o, name))
-            throw JsonError(pointer(), "member given twice");
-        if (name[0] == '@') {
-            capture_ = {name, Json(), {}, true};
-            o.current = kNone;
-            return true;
-        }
-        const QualifiedName q = split_name(name, [this] { return pointer(); });
+        if (s[0] == '@')
+            return annotation_starts(o, s);
+        const QualifiedName q = split_name(s, [this] { return pointer(); });
         if (o.self == kNone && q.module.empty())
             throw JsonError(pointer(), "a top-level member is qualified by its module");
-        o.tag = intern(q.name);
-        o.member_ns = q.module.empty() ? o.ns : namespace_of(q.module);
+        const Name name{q.module.empty() ? o.ns : namespace_of(q.module), intern(q.name), false};
+        if (given_before(o, name))
+            throw JsonError(pointer(), "member given twice");
+        o.tag = name.tag;
+        o.member_ns = name.ns;
         o.member_schema.reset();
         if (schema_ != nullptr && o.schema) {
             o.member_schema = schema_->child(o.schema->node, o.member_ns, o.tag);
@@ -269,7 +274,7 @@ class JsonReader {
             return capture_close();
         Object &o = objects_.back();
         for (const Annotation &a : o.annotations)
-            annotate(o, a.name, a.value, pointer(steps_.size() - 1) + pointer_token(a.name));
+            annotate(o, a, pointer(steps_.size() - 1) + pointer_token(a.name));
         const std::size_t count = scratch_.size() - o.kids;
         const std::span kids(tree_.records_.allocate(count), count);
         std::copy(scratch_.begin() + static_cast<std::ptrdiff_t>(o.kids), scratch_.end(), kids.begin());
@@ -314,7 +319,8 @@ class JsonReader {
         if (o.pending_null) {
             check_shape(false);
             scratch_.push_back(record(o)); // [null]: a leaf without value
-            m = {m.name, m.first, 1, Shape::empty_leaf};
+            m.count = 1;
+            m.shape = Shape::empty_leaf;
             o.pending_null = false;
         }
         return true;
@@ -330,15 +336,31 @@ class JsonReader {
         std::size_t index = 0; // array: the element being read
     };
 
+    // What a member or annotation names in its object, however written: a
+    // node by its namespace and tag, or ("@", tag null) the object itself.
+    // An annotation of a malformed name names that (namespace null).
+    struct Name {
+        const char *ns, *tag; // interned
+        bool annotation;
+        bool operator==(const Name &) const = default;
+    };
+
+    struct NameHash {
+        std::size_t operator()(const Name &n) const {
+            return std::hash<const void *>()(n.ns) ^ (std::hash<const void *>()(n.tag) << 1) ^ n.annotation;
+        }
+    };
+
     struct Member {
-        const char *name;  // as written
+        Name name;
         std::size_t first; // its first record in scratch_
         std::size_t count;
         Shape shape;
     };
 
     struct Annotation {
-        const char *name;
+        const char *name; // as written
+        Name target;
         Json value;
     };
 
@@ -355,12 +377,13 @@ class JsonReader {
         std::optional<SchemaView::Node> schema, member_schema; // its own and the current member's; none: unchecked
         bool pending_null = false; // its array began with a null
         std::vector<Annotation> annotations;
-        std::unique_ptr<std::unordered_set<const char *>> names; // once there are many
+        std::unique_ptr<std::unordered_set<Name, NameHash>> names; // once there are many
     };
 
     // An annotation's value, read whole.
     struct Capture {
         const char *name;
+        Name target;
         Json value;
         std::vector<Json *> open; // the objects and arrays not yet closed
         bool active = false;
@@ -438,7 +461,9 @@ class JsonReader {
         Object &o = objects_.back();
         Member &m = members_[o.current];
         if (steps_.back().object) {
-            m = {m.name, scratch_.size(), 1, element == Shape::entries ? Shape::object : Shape::leaf};
+            m.first = scratch_.size();
+            m.count = 1;
+            m.shape = element == Shape::entries ? Shape::object : Shape::leaf;
             return;
         }
         pending_null_check();
@@ -511,20 +536,20 @@ class JsonReader {
         n.node_flags2 |= ZEL_NODE2_VALUE_NS;
     }
 
-    // Whether o has a member or annotation of this (interned) name already;
-    // books it otherwise.
-    bool given_before(Object &o, const char *name) {
+    // Whether o has a member or annotation of this name already; books it
+    // otherwise.
+    bool given_before(Object &o, const Name &name) {
         if (o.names)
             return !o.names->insert(name).second;
         const auto members = std::span(members_).subspan(o.members);
-        const bool seen = std::ranges::any_of(members, [name](const Member &m) { return m.name == name; }) ||
-                          std::ranges::any_of(o.annotations, [name](const Annotation &a) { return a.name == name; });
+        const bool seen = std::ranges::any_of(members, [&name](const Member &m) { return m.name == name; }) ||
+                          std::ranges::any_of(o.annotations, [&name](const Annotation &a) { return a.target == name; });
         if (!seen && members.size() + o.annotations.size() >= kFewNames) {
-            o.names = std::make_unique<std::unordered_set<const char *>>();
+            o.names = std::make_unique<std::unordered_set<Name, NameHash>>();
             for (const Member &m : members)
                 o.names->insert(m.name);
             for (const Annotation &a : o.annotations)
-                o.names->insert(a.name);
+                o.names->insert(a.target);
             o.names->insert(name);
         }
         return seen;
@@ -576,23 +601,39 @@ class JsonReader {
 
     void capture_done() {
         capture_.active = false;
-        objects_.back().annotations.push_back({capture_.name, std::move(capture_.value)});
+        objects_.back().annotations.push_back({capture_.name, capture_.target, std::move(capture_.value)});
     }
 
-    // Applies annotation `name` of object o.
-    void annotate(Object &o, std::string_view name, const Json &value, const std::string &pointer) {
-        const std::string_view target = name.substr(1);
-        if (target.empty()) {
+    // Member s of o, "@" or "@member", begins an annotation, its value read
+    // whole.
+    bool annotation_starts(Object &o, const std::string &s) {
+        const std::string_view target = std::string_view(s).substr(1);
+        Name name{nullptr, nullptr, true};
+        if (const std::optional<QualifiedName> q = parse_name(target))
+            name = {q->module.empty() ? o.ns : namespace_of(q->module), intern(q->name), true};
+        else if (!target.empty())
+            name.tag = intern(target);
+        if (given_before(o, name))
+            throw JsonError(pointer(), "member given twice");
+        capture_ = {intern(s), name, Json(), {}, true};
+        o.current = kNone;
+        return true;
+    }
+
+    // Applies annotation a of object o.
+    void annotate(Object &o, const Annotation &a, const std::string &pointer) {
+        const Json &value = a.value;
+        if (a.target.tag == nullptr) {
             if (o.self == kNone)
                 throw JsonError(pointer, "\"@\" of the document annotates no node");
             return apply(scratch_[o.self], value, pointer);
         }
         const Member *m = nullptr;
         for (const Member &c : std::span(members_).subspan(o.members))
-            if (c.name == target)
+            if (c.name.ns == a.target.ns && c.name.tag == a.target.tag)
                 m = &c;
         if (m == nullptr)
-            throw JsonError(pointer, "annotates no member \"" + elide(target) + "\"");
+            throw JsonError(pointer, "annotates no member \"" + elide(a.name + 1) + "\"");
         if (is_inner(m->shape))
             throw JsonError(pointer, "a container or list entry is annotated by the \"@\" inside it");
         if (m->shape != Shape::values)

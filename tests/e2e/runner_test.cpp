@@ -745,4 +745,25 @@ TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
     }
 }
 
+// What RFC 7951 refuses of a document's members: a member given twice,
+// however written.
+#define OC_REQUEST(members)                                                                                          \
+    R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )"                               \
+    R"("openconfig-bgp-types:IPV4_UNICAST", )" members "}]}}}"
+#define OC_REQUEST_POINTER "/openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0"
+
+const FailureCase kRefusedMembers[] = {
+    {"MemberTwiceQualified",
+     NATIVE_ROUTE(R"("route-attr-list": {"med": "5", "Norvane-Velanos-ipv4-bgp-oc-oper:med": "6"})"),
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER
+     "/route-attr-list/Norvane-Velanos-ipv4-bgp-oc-oper:med: member given twice"},
+    {"OvKeyTwiceQualified", OC_REQUEST(R"("openconfig-rib-bgp:afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST")"),
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/openconfig-rib-bgp:afi-safi-name: member given twice"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(kRefusedMembers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
