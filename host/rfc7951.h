@@ -54,9 +54,10 @@ class JsonError : public std::runtime_error {
 // container or list (an inner node) must be an object, a list also an array
 // of them; one it has as a leaf or leaf-list must not be one, and a leaf is
 // no array but [null].  A string is an identity only where the schema has a
-// leaf whose values may be identities.  Members the schema does not have,
-// those of other modules among them, are not checked, nor anything below
-// them.
+// leaf whose values may be identities.  A schema that types values has each
+// value of its leaves checked, and two entries of one key of its keyed lists
+// refused.  Members the schema does not have, those of other modules among
+// them, are not checked, nor anything below them.
 class SchemaView {
   public:
     struct Node {
@@ -64,6 +65,8 @@ class SchemaView {
         const char *kind; // "container", "list", "leaf" or "leaf-list"
         bool inner;
         bool identity = false; // a leaf or leaf-list whose values may be identities
+        uint16_t keys = 0;     // a list: how many key leaves it has
+        int16_t key = -1;      // a key leaf: its place among its list's keys
 
         // A list or leaf-list: an array of instances, or one.
         bool multi() const {
@@ -72,11 +75,29 @@ class SchemaView {
         }
     };
 
+    // How a value is written in JSON (RFC 7951 section 6).
+    enum class Encoding : uint8_t { string, number, boolean };
+
     virtual ~SchemaView() = default;
     // The schema node of child `tag` in namespace ns below parent (null: at
     // the top); none when the schema has no such node.
     virtual std::optional<Node> child(const void *parent, const char *ns, const char *tag) const = 0;
+
+    // Whether takes() can refuse a value.
+    virtual bool types_values() const { return false; }
+    // Whether the type of leaf or leaf-list `leaf` takes text, written as
+    // `encoding`: if so, *canonical (unless null) is set to its canonical
+    // form; if not, why to the reason.
+    virtual bool takes(const Node & /*leaf*/, Encoding /*encoding*/, std::string_view text, std::string *canonical,
+                       std::string & /*why*/) const {
+        if (canonical != nullptr)
+            *canonical = text;
+        return true;
+    }
 };
+
+// "[name='value']", or with double quotes when value holds a single one.
+std::string key_predicate(std::string_view name, std::string_view value);
 
 // An input tree of zel_map_node records read from an RFC 7951 document.
 // The records, their child arrays and their strings live as long as the

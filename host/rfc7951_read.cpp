@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "node_text_key.h"
 #include "rfc7951.h"
 
 namespace zel {
@@ -149,7 +150,7 @@ enum class Shape : uint8_t { leaf, empty_leaf, object, entries, values };
 
 bool is_inner(Shape s) { return s == Shape::object || s == Shape::entries; }
 
-enum class Scalar : uint8_t { null, string, other };
+enum class Scalar : uint8_t { null, string, number, boolean };
 
 // nlohmann's message echoes the token it stopped in, whatever its length.
 [[noreturn]] void malformed(const nlohmann::detail::exception &e) {
@@ -202,15 +203,15 @@ const char *JsonTree::keep(std::string_view s) { return zel::keep(texts_, s); }
 class JsonReader {
   public:
     JsonReader(JsonTree &tree, JsonTree::Mode mode, const SchemaView *schema)
-        : tree_(tree), mode_(mode), schema_(schema) {}
+        : tree_(tree), mode_(mode), schema_(schema), types_(schema != nullptr && schema->types_values()) {}
 
     bool null() { return capturing() ? capture(nullptr) : scalar(Scalar::null, {}); }
-    bool boolean(bool b) { return capturing() ? capture(b) : scalar(Scalar::other, b ? "true" : "false"); }
+    bool boolean(bool b) { return capturing() ? capture(b) : scalar(Scalar::boolean, b ? "true" : "false"); }
     bool number_integer(int64_t v) { return capturing() ? capture(v) : number(v); }
     bool number_unsigned(uint64_t v) { return capturing() ? capture(v) : number(v); }
     // Numbers keep the text they were written as.
     bool number_float(double v, const std::string &written) {
-        return capturing() ? capture(v) : scalar(Scalar::other, written);
+        return capturing() ? capture(v) : scalar(Scalar::number, written);
     }
     bool string(std::string &s) {
         refuse_unheld(s, steps_.size(), "a string");
@@ -248,6 +249,8 @@ class JsonReader {
         if (capturing())
             return capture_key(s);
         Object &o = objects_.back();
+        if (o.entry_keys)
+            o.entry_keys->clear(); // the entries of one list are those of one member
         if (s[0] == '@')
             return annotation_starts(o, s);
         const QualifiedName q = split_name(s, [this] { return pointer(); });
@@ -275,6 +278,8 @@ class JsonReader {
         Object &o = objects_.back();
         for (const Annotation &a : o.annotations)
             annotate(o, a, pointer(steps_.size() - 1) + pointer_token(a.name));
+        if (!o.key_values.empty())
+            check_entry_key(o);
         const std::size_t count = scratch_.size() - o.kids;
         const std::span kids(tree_.records_.allocate(count), count);
         std::copy(scratch_.begin() + static_cast<std::ptrdiff_t>(o.kids), scratch_.end(), kids.begin());
@@ -364,6 +369,26 @@ class JsonReader {
         Json value;
     };
 
+    // A key leaf of a list entry, as given: its tag and canonical value.
+    struct KeyValue {
+        const char *tag = nullptr; // null: not given
+        std::string canonical;
+    };
+
+    // A value as typed once: its schema node, its text and how it was written.
+    struct TypedValue {
+        const void *node;
+        std::string_view text; // kept by the tree
+        SchemaView::Encoding encoding;
+        bool operator==(const TypedValue &) const = default;
+    };
+
+    struct TypedValueHash {
+        std::size_t operator()(const TypedValue &v) const {
+            return NodeTextHash()({v.node, v.text}) ^ static_cast<std::size_t>(v.encoding);
+        }
+    };
+
     // An object being read.  Its records are scratch_[kids...], its members
     // members_[members...].
     struct Object {
@@ -378,6 +403,9 @@ class JsonReader {
         bool pending_null = false; // its array began with a null
         std::vector<Annotation> annotations;
         std::unique_ptr<std::unordered_set<Name, NameHash>> names; // once there are many
+        std::vector<KeyValue> key_values; // an entry of a keyed list: its keys, by place
+        // The keys of the entries of its current member, a keyed list, so far.
+        std::unique_ptr<std::unordered_set<std::string>> entry_keys;
     };
 
     // An annotation's value, read whole.
@@ -476,7 +504,7 @@ class JsonReader {
     bool number(auto v) {
         char text[24];
         const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-        return scalar(Scalar::other, {text, static_cast<std::size_t>(end - text)});
+        return scalar(Scalar::number, {text, static_cast<std::size_t>(end - text)});
     }
 
     bool scalar(Scalar kind, std::string_view text) {
@@ -521,6 +549,8 @@ class JsonReader {
         if (kind == Scalar::null)
             return; // a selection node carries no value
         n.node_flags |= ZEL_NODE_HAS_VALUE;
+        const char *kept = tree_.keep(text);
+        type_value(kind, {kept, text.size()});
         const auto colon = text.find(':');
         const std::optional<SchemaView::Node> &s = objects_.back().member_schema;
         const bool may_be_identity = schema_ == nullptr || (s && s->identity);
@@ -528,12 +558,58 @@ class JsonReader {
                                    ? nullptr
                                    : known_module(text.substr(0, colon));
         if (k == nullptr) {
-            n.value = tree_.keep(text);
+            n.value = kept;
             return;
         }
-        n.value = tree_.keep(text.substr(colon + 1));
+        n.value = kept + colon + 1;
         n.value_ns = namespace_of(k->module);
         n.node_flags2 |= ZEL_NODE2_VALUE_NS;
+    }
+
+    // The value read now (text, kept by the tree), of the current member, as
+    // the schema types it; a key's canonical form is kept for its entry.
+    // Each distinct value of a leaf is typed once.
+    void type_value(Scalar kind, std::string_view text) {
+        Object &o = objects_.back();
+        const std::optional<SchemaView::Node> &s = o.member_schema;
+        if (!types_ || !s)
+            return;
+        using Encoding = SchemaView::Encoding;
+        const Encoding encoding = kind == Scalar::string   ? Encoding::string
+                                  : kind == Scalar::number ? Encoding::number
+                                                           : Encoding::boolean;
+        const TypedValue typed{s->node, text, encoding};
+        const bool key = s->key >= 0;
+        if (!key && typed_.contains(typed))
+            return;
+        std::string canonical, why;
+        if (!schema_->takes(*s, encoding, text, key ? &canonical : nullptr, why)) {
+            const std::string echo = kind == Scalar::string ? "\"" + elide(text) + "\"" : elide(text);
+            throw JsonError(pointer(), "value " + echo + " rejected: " + why);
+        }
+        if (!key) {
+            typed_.insert(typed);
+            return;
+        }
+        o.key_values.resize(o.schema->keys);
+        o.key_values[static_cast<std::size_t>(s->key)] = {o.tag, std::move(canonical)};
+    }
+
+    // A list entry o whose keys are all given has a key no entry before it
+    // in its array has (RFC 7950 section 7.8.2).
+    void check_entry_key(const Object &o) {
+        std::string key, predicates;
+        for (const KeyValue &k : o.key_values) {
+            if (k.tag == nullptr)
+                return;
+            key.append(k.canonical).push_back('\0');
+            predicates += key_predicate(k.tag, k.canonical);
+        }
+        Object &parent = objects_[objects_.size() - 2];
+        if (!parent.entry_keys)
+            parent.entry_keys = std::make_unique<std::unordered_set<std::string>>();
+        if (!parent.entry_keys->insert(std::move(key)).second)
+            throw JsonError(pointer(steps_.size() - 1), "a second entry with the key " + predicates);
     }
 
     // Whether o has a member or annotation of this name already; books it
@@ -687,6 +763,8 @@ class JsonReader {
     JsonTree &tree_;
     const JsonTree::Mode mode_;
     const SchemaView *schema_;
+    const bool types_; // the schema types values
+    std::unordered_set<TypedValue, TypedValueHash> typed_;
     std::vector<Step> steps_;
     std::vector<Object> objects_;
     std::vector<zel_map_node> scratch_;

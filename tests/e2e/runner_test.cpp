@@ -674,9 +674,11 @@ const LongInputCase kLongInputs[] = {
     {"NeighborKeyTheModelRejects", "vo",
      R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
           "open-config-neighbors": {"open-config-neighbor": [{"neighbor-address": "{LONG}"}]}}}}}})"},
-    {"UnknownOperation", "ov", kLongRequest + R"("x", "@afi-safi-name": {"ietf-netconf:operation": "{LONG}"}}]}}})"},
-    {"AnnotationOfNothing", "ov", kLongRequest + R"("x", "@{LONG}": {}}]}}})"},
+    {"UnknownOperation", "ov", kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST",
+                                                 "@afi-safi-name": {"ietf-netconf:operation": "{LONG}"}}]}}})"},
+    {"AnnotationOfNothing", "ov", kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST", "@{LONG}": {}}]}}})"},
     {"WarningOfALongName", "vo", NATIVE_ROUTE(R"("a{LONG}": 1)"), 0, "a"},
+    {"RequestValueTheModelRejects", "ov", kLongRequest + R"("{LONG}"}]}}})"},
 };
 
 class RunnerLongInput : public testing::TestWithParam<LongInputCase> {};
@@ -745,8 +747,9 @@ TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
     }
 }
 
-// What RFC 7951 refuses of a document's members: a member given twice,
-// however written.
+// What RFC 7951 and the model refuse of a document's members and values: a
+// member given twice however written, a request's value or key its type
+// refuses, two entries of one key.
 #define OC_REQUEST(members)                                                                                          \
     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )"                               \
     R"("openconfig-bgp-types:IPV4_UNICAST", )" members "}]}}}"
@@ -761,6 +764,23 @@ const FailureCase kRefusedMembers[] = {
     {"OvKeyTwiceQualified", OC_REQUEST(R"("openconfig-rib-bgp:afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST")"),
      {"ov", "{FILE}"}, "", 1,
      "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/openconfig-rib-bgp:afi-safi-name: member given twice"},
+    {"OvValueOfAnotherKind",
+     OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"attributes": {"local-pref": "100"}}]}}})"),
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/routes/route/0/attributes/local-pref: value "
+     "\"100\" rejected: Invalid non-number-encoded uint32 value \"100\"."},
+    {"OvKeyTheModelRejects",
+     OC_REQUEST(R"("ipv4-unicast": {"neighbors": {"neighbor": [{"neighbor-address": "not-an-ip"}]}})"),
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/neighbors/neighbor/0/neighbor-address: value "
+     "\"not-an-ip\" rejected: Invalid union value \"not-an-ip\""},
+    {"OvTwoEntriesOfOneKey",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST"},
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST"}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1: a second entry with the key "
+     "[afi-safi-name='openconfig-bgp-types:IPV4_UNICAST']"},
 };
 
 INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(kRefusedMembers),
