@@ -56,8 +56,9 @@ class JsonError : public std::runtime_error {
 // no array but [null].  A string is an identity only where the schema has a
 // leaf whose values may be identities.  A schema that types values has each
 // value of its leaves checked, and two entries of one key of its keyed lists
-// refused.  Members the schema does not have, those of other modules among
-// them, are not checked, nor anything below them.
+// refused; one that knows its modules has a member of any other module
+// refused.  Members the schema does not have are not checked otherwise, nor
+// anything below them.
 class SchemaView {
   public:
     struct Node {
@@ -94,6 +95,8 @@ class SchemaView {
             *canonical = text;
         return true;
     }
+    // Whether the schema has module `name`, if maybe no node of it.
+    virtual bool has_module(std::string_view /*name*/) const { return true; }
 };
 
 // "[name='value']", or with double quotes when value holds a single one.
@@ -151,9 +154,10 @@ class JsonTree {
     // The document's top-level nodes, in document order.
     std::span<zel_map_node> top() { return top_; }
 
-    // Read against a schema: the JSON pointers of the first kMaxNoted
-    // members, in their parent's namespace below a node the schema has, that
-    // the schema does not have, and how many there are in all.
+    // A data tree read against a schema: the JSON pointers of the first
+    // kMaxNoted members, in their parent's namespace below a node the schema
+    // has, that the schema does not have, and how many there are in all.  A
+    // request notes none: its walk reads every member it is given.
     static constexpr std::size_t kMaxNoted = 16;
     std::span<const std::string> unknown_members() const { return unknown_; }
     std::size_t unknown_member_count() const { return unknown_count_; }

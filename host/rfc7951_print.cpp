@@ -245,6 +245,10 @@ class OcSchema : public SchemaView {
         return true;
     }
 
+    bool has_module(std::string_view name) const override {
+        return ly_ctx_get_module_latest(ctx_, std::string(name).c_str()) != nullptr;
+    }
+
   private:
     const ly_ctx *ctx_;
 };

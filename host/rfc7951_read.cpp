@@ -256,7 +256,10 @@ class JsonReader {
         const QualifiedName q = split_name(s, [this] { return pointer(); });
         if (o.self == kNone && q.module.empty())
             throw JsonError(pointer(), "a top-level member is qualified by its module");
-        const Name name{q.module.empty() ? o.ns : namespace_of(q.module), intern(q.name), false};
+        const Module *m = q.module.empty() ? nullptr : &module(q.module);
+        if (m != nullptr && !m->in_schema && o.self != kNone) // the top member is the caller's to refuse
+            throw JsonError(pointer(), "no module \"" + elide(q.module) + "\" in the model");
+        const Name name{m == nullptr ? o.ns : m->ns, intern(q.name), false};
         if (given_before(o, name))
             throw JsonError(pointer(), "member given twice");
         o.tag = name.tag;
@@ -264,7 +267,7 @@ class JsonReader {
         o.member_schema.reset();
         if (schema_ != nullptr && o.schema) {
             o.member_schema = schema_->child(o.schema->node, o.member_ns, o.tag);
-            if (!o.member_schema && o.self != kNone && o.member_ns == o.ns)
+            if (!o.member_schema && o.self != kNone && o.member_ns == o.ns && mode_ == JsonTree::Mode::data_tree)
                 note_unknown();
         }
         o.current = members_.size();
@@ -562,7 +565,7 @@ class JsonReader {
             return;
         }
         n.value = kept + colon + 1;
-        n.value_ns = namespace_of(k->module);
+        n.value_ns = module(k->module).ns;
         n.node_flags2 |= ZEL_NODE2_VALUE_NS;
     }
 
@@ -686,7 +689,7 @@ class JsonReader {
         const std::string_view target = std::string_view(s).substr(1);
         Name name{nullptr, nullptr, true};
         if (const std::optional<QualifiedName> q = parse_name(target))
-            name = {q->module.empty() ? o.ns : namespace_of(q->module), intern(q->name), true};
+            name = {q->module.empty() ? o.ns : module(q->module).ns, intern(q->name), true};
         else if (!target.empty())
             name.tag = intern(target);
         if (given_before(o, name))
@@ -753,10 +756,18 @@ class JsonReader {
         return copy;
     }
 
-    const char *namespace_of(std::string_view module) {
-        auto it = namespaces_.find(module);
-        if (it == namespaces_.end())
-            it = namespaces_.emplace(std::string(module), tree_.keep(module_namespace(module))).first;
+    struct Module {
+        const char *ns;
+        bool in_schema; // the schema has it; without a schema, any
+    };
+
+    const Module &module(std::string_view name) {
+        auto it = modules_.find(name);
+        if (it == modules_.end())
+            it = modules_
+                     .emplace(std::string(name), Module{tree_.keep(module_namespace(name)),
+                                                        schema_ == nullptr || schema_->has_module(name)})
+                     .first;
         return it->second;
     }
 
@@ -771,7 +782,7 @@ class JsonReader {
     std::vector<Member> members_;
     Capture capture_;
     std::unordered_set<std::string_view> names_;
-    std::map<std::string, const char *, std::less<>> namespaces_;
+    std::map<std::string, Module, std::less<>> modules_;
 };
 
 JsonTree::JsonTree(std::string_view text, Mode mode, const SchemaView *schema) {

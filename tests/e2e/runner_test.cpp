@@ -535,15 +535,13 @@ const FailingWalkCase kFailingWalks[] = {
      R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
           {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
           {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST",
-           "example-ext:x": {"@": {"ietf-netconf:operation": "create"}}}]}}})",
+           "openconfig-bgp-types:x": {"@": {"ietf-netconf:operation": "create"}}}]}}})",
      {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"x\")"}},
     {"NodeTheModelLacks",
      R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
           {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
           {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "no-such-node": {}}]}}})",
-     {"ocbgp-map: warning: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1/no-such-node: no such node in "
-      "openconfig-rib-bgp; ignored",
-      "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
+     {"ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
 };
 
 class RunnerFailingWalk : public testing::TestWithParam<FailingWalkCase> {};
@@ -749,7 +747,7 @@ TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
 
 // What RFC 7951 and the model refuse of a document's members and values: a
 // member given twice however written, a request's value or key its type
-// refuses, two entries of one key.
+// refuses, two entries of one key, a member of a module the model lacks.
 #define OC_REQUEST(members)                                                                                          \
     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )"                               \
     R"("openconfig-bgp-types:IPV4_UNICAST", )" members "}]}}}"
@@ -781,9 +779,24 @@ const FailureCase kRefusedMembers[] = {
      {"ov", "{FILE}"}, "", 1,
      "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1: a second entry with the key "
      "[afi-safi-name='openconfig-bgp-types:IPV4_UNICAST']"},
+    {"OvModuleTheModelLacks", OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"example-ext:x": {}}})"), {"ov", "{FILE}"},
+     "", 1, "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/example-ext:x: no module \"example-ext\" in "
+     "the model"},
 };
 
 INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(kRefusedMembers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What the OpenConfig-to-native walk reads of a request is no ignored member:
+// one of a module the model has that names no node there maps without a
+// warning (the walk's augment hook answers it).
+const MappedCase kReadMembers[] = {
+    {"OvMemberOfAModuleTheModelHas",
+     OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"num-routes": null, "openconfig-bgp-types:x": {"y": 1}}})"),
+     {"ov", "{FILE}"}, "\"num-routes\": null"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RunnerReadMembers, RunnerMaps, testing::ValuesIn(kReadMembers),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

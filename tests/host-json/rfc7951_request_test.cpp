@@ -1,6 +1,6 @@
 // Requests read against the published model: every value typed as RFC 7951
-// writes its type and as libyang checks it, and two entries of one key
-// refused.
+// writes its type and as libyang checks it, two entries of one key refused,
+// members of modules the model lacks refused, and no member noted as ignored.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -164,6 +164,34 @@ const Case kKeys[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, Request, testing::ValuesIn(kKeys), kCaseName);
+
+// A member of a module the model lacks is refused wherever it stands; one of
+// a module it has, that names no node there, is read for the walk to answer.
+// A request notes no member as ignored: its walk reads them all.
+TEST(Rfc7951Request, MembersOfModulesTheModelLacksAreRefused) {
+    const std::string loc_rib = std::string(kAfiSafi) + "/0/ipv4-unicast/loc-rib";
+    const struct {
+        std::string json, refused;
+    } cases[] = {
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"example-ext:x": {}}})"),
+         loc_rib + "/example-ext:x: no module \"example-ext\" in the model"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-bgp-types:x": {"example-ext:y": 1}}})"),
+         loc_rib + "/openconfig-bgp-types:x/example-ext:y: no module \"example-ext\" in the model"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"no-such-node": {"example-ext:y": [1, 2]}}})"),
+         loc_rib + "/no-such-node/example-ext:y: no module \"example-ext\" in the model"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-bgp-types:x": {"y": 1}, "openconfig-types:z": 2,
+                                                  "ietf-inet-types:w": null, "no-such-node": {},
+                                                  "openconfig-rib-bgp:no-such-leaf": 3}})"),
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(refusal(c.json), c.refused);
+    }
+    zel::JsonTree tree(cases[3].json, Mode::request, &model().schema());
+    EXPECT_EQ(tree.unknown_member_count(), 0u);
+    EXPECT_THAT(tree.unknown_members(), testing::IsEmpty());
+}
 
 // The schema as the reader asks it, counting the values it types.
 class CountingSchema : public zel::SchemaView {
