@@ -581,19 +581,17 @@ class JsonReader {
         const Encoding encoding = kind == Scalar::string   ? Encoding::string
                                   : kind == Scalar::number ? Encoding::number
                                                            : Encoding::boolean;
-        const TypedValue typed{s->node, text, encoding};
         const bool key = s->key >= 0;
-        if (!key && typed_.contains(typed))
+        // Booked before it is typed: a value refused ends the reading.
+        if (!key && !typed_.insert({s->node, text, encoding}).second)
             return;
         std::string canonical, why;
         if (!schema_->takes(*s, encoding, text, key ? &canonical : nullptr, why)) {
             const std::string echo = kind == Scalar::string ? "\"" + elide(text) + "\"" : elide(text);
             throw JsonError(pointer(), "value " + echo + " rejected: " + why);
         }
-        if (!key) {
-            typed_.insert(typed);
+        if (!key)
             return;
-        }
         o.key_values.resize(o.schema->keys);
         o.key_values[static_cast<std::size_t>(s->key)] = {o.tag, std::move(canonical)};
     }
