@@ -242,6 +242,13 @@ JSON_SEEDS = {
     "member-twice": '{"m:t": {"a": 1, "a": 2}}',
     "nested-200": nested(200),
     "truncated": '{"m:t": {"a": [1, ',
+    "member-twice-qualified": '{"m:t": {"a": 1, "@a": {}, "l": [{"k": 1, "m:k": 2}], "m:a": 2, "@m:a": {}}}',
+    "oc-request-values": f'{{"{OC}:bgp-rib": {{"afi-safis": {{"afi-safi": [{{"afi-safi-name": '
+                         '"openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": "5", '
+                         '"routes": {"route": [{"prefix": "10.0.0.0/8", "attributes": {"med": 10, "atomic-aggr": true, '
+                         '"community": [65536, "65535:1"], "next-hop": "2001:db8::1", "openconfig-types:x": 1}}]}}, '
+                         '"neighbors": {"neighbor": [{"neighbor-address": "192.0.2.1"}, '
+                         '{"neighbor-address": "192.0.2.2"}]}}}, {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST"}]}}}',
 }
 
 CORPORA = {"vo_fuzz": VO_SEEDS, "ov_fuzz": OV_SEEDS,

@@ -68,8 +68,9 @@ inline std::string read_and_check(std::string_view text, zel::JsonTree::Mode mod
     }
 }
 
-// Every input is read as each kind of document, and as a native tree
-// against the native schema.
+// Every input is read as each kind of document, as a native tree against
+// the native schema, and as a request against the published model, which
+// types its values.
 struct Mode {
     zel::JsonTree::Mode mode;
     const zel::SchemaView *(*schema)();
@@ -77,9 +78,14 @@ struct Mode {
 };
 inline const zel::SchemaView *no_schema() { return nullptr; }
 inline const zel::SchemaView *native() { return &zel::native_schema(); }
+inline const zel::SchemaView *openconfig() {
+    static const zel::OcModel model;
+    return &model.schema();
+}
 inline constexpr Mode kModes[] = {{zel::JsonTree::Mode::data_tree, no_schema, "data tree"},
                                   {zel::JsonTree::Mode::request, no_schema, "request"},
-                                  {zel::JsonTree::Mode::data_tree, native, "native tree"}};
+                                  {zel::JsonTree::Mode::data_tree, native, "native tree"},
+                                  {zel::JsonTree::Mode::request, openconfig, "OpenConfig request"}};
 
 inline std::string run(const uint8_t *data, std::size_t size) {
     Broken broken;

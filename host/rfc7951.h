@@ -54,9 +54,11 @@ class JsonError : public std::runtime_error {
 // container or list (an inner node) must be an object, a list also an array
 // of them; one it has as a leaf or leaf-list must not be one, and a leaf is
 // no array but [null].  A string is an identity only where the schema has a
-// leaf whose values may be identities.  Members the schema does not have,
-// those of other modules among them, are not checked, nor anything below
-// them.
+// leaf whose values may be identities.  A schema that types values has each
+// value of its leaves checked, and two entries of one key of its keyed lists
+// refused; one that knows its modules has a member of any other module
+// refused.  Members the schema does not have are not checked otherwise, nor
+// anything below them.
 class SchemaView {
   public:
     struct Node {
@@ -64,6 +66,8 @@ class SchemaView {
         const char *kind; // "container", "list", "leaf" or "leaf-list"
         bool inner;
         bool identity = false; // a leaf or leaf-list whose values may be identities
+        uint16_t keys = 0;     // a list: how many key leaves it has
+        int16_t key = -1;      // a key leaf: its place among its list's keys
 
         // A list or leaf-list: an array of instances, or one.
         bool multi() const {
@@ -72,11 +76,31 @@ class SchemaView {
         }
     };
 
+    // How a value is written in JSON (RFC 7951 section 6).
+    enum class Encoding : uint8_t { string, number, boolean };
+
     virtual ~SchemaView() = default;
     // The schema node of child `tag` in namespace ns below parent (null: at
     // the top); none when the schema has no such node.
     virtual std::optional<Node> child(const void *parent, const char *ns, const char *tag) const = 0;
+
+    // Whether takes() can refuse a value.
+    virtual bool types_values() const { return false; }
+    // Whether the type of leaf or leaf-list `leaf` takes text, written as
+    // `encoding`: if so, *canonical (unless null) is set to its canonical
+    // form; if not, why to the reason.
+    virtual bool takes(const Node & /*leaf*/, Encoding /*encoding*/, std::string_view text, std::string *canonical,
+                       std::string & /*why*/) const {
+        if (canonical != nullptr)
+            *canonical = text;
+        return true;
+    }
+    // Whether the schema has module `name`, if maybe no node of it.
+    virtual bool has_module(std::string_view /*name*/) const { return true; }
 };
+
+// "[name='value']", or with double quotes when value holds a single one.
+std::string key_predicate(std::string_view name, std::string_view value);
 
 // An input tree of zel_map_node records read from an RFC 7951 document.
 // The records, their child arrays and their strings live as long as the
@@ -103,7 +127,10 @@ class SchemaView {
 // arrays nested deeper than kMaxDepth; in a string or member name, a
 // character no YANG string holds (C0 controls but tab, LF and CR, U+0000
 // among them, and the Unicode noncharacters); a member name that is no
-// "module:identifier" or "identifier" (but annotations, "@" and "@member").
+// "module:identifier" or "identifier" (but annotations, "@" and "@member");
+// a member given twice: one of the same namespace and name, qualified or not
+// ("med" and "m:med" in an object of module m), and an annotation of the
+// same member ("@med" and "@m:med").
 class JsonTree {
   public:
     // What the document holds: a data tree, or a request (a subtree filter:
@@ -127,9 +154,10 @@ class JsonTree {
     // The document's top-level nodes, in document order.
     std::span<zel_map_node> top() { return top_; }
 
-    // Read against a schema: the JSON pointers of the first kMaxNoted
-    // members, in their parent's namespace below a node the schema has, that
-    // the schema does not have, and how many there are in all.
+    // A data tree read against a schema: the JSON pointers of the first
+    // kMaxNoted members, in their parent's namespace below a node the schema
+    // has, that the schema does not have, and how many there are in all.  A
+    // request notes none: its walk reads every member it is given.
     static constexpr std::size_t kMaxNoted = 16;
     std::span<const std::string> unknown_members() const { return unknown_; }
     std::size_t unknown_member_count() const { return unknown_count_; }

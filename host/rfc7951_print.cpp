@@ -8,6 +8,7 @@
 #include <set>
 
 #include <libyang/libyang.h>
+#include <libyang/plugins_types.h>
 
 #include "oc_typed.h"
 #include "rfc7951.h"
@@ -171,6 +172,26 @@ bool may_hold_identity(const lysc_node *s) {
     return false;
 }
 
+// The value hints libyang's JSON parser gives a value written so: the type
+// plugins refuse a value written otherwise than RFC 7951 writes their type,
+// and a union tries its member types with them.
+uint32_t hints_of(SchemaView::Encoding encoding) {
+    switch (encoding) {
+    case SchemaView::Encoding::string:
+        return LYD_VALHINT_STRING | LYD_VALHINT_NUM64; // 64-bit integers are strings too
+    case SchemaView::Encoding::number:
+        return LYD_VALHINT_DECNUM;
+    case SchemaView::Encoding::boolean:
+        return LYD_VALHINT_BOOLEAN;
+    }
+    return 0;
+}
+
+const lysc_type *type_of(const lysc_node *s) {
+    return s->nodetype == LYS_LEAF ? reinterpret_cast<const lysc_node_leaf *>(s)->type
+                                   : reinterpret_cast<const lysc_node_leaflist *>(s)->type;
+}
+
 class OcSchema : public SchemaView {
   public:
     explicit OcSchema(const ly_ctx *ctx) : ctx_(ctx) {}
@@ -181,8 +202,51 @@ class OcSchema : public SchemaView {
                                           : nullptr;
         if (s == nullptr || (s->nodetype & (LYS_CONTAINER | LYS_LIST | LYS_LEAF | LYS_LEAFLIST)) == 0)
             return std::nullopt;
-        return Node{s, lys_nodetype2str(s->nodetype), (s->nodetype & (LYS_CONTAINER | LYS_LIST)) != 0,
-                    may_hold_identity(s)};
+        Node n{s, lys_nodetype2str(s->nodetype), (s->nodetype & (LYS_CONTAINER | LYS_LIST)) != 0, may_hold_identity(s)};
+        if (s->nodetype == LYS_LIST)
+            for (const lysc_node *k = lysc_node_child(s); k != nullptr && lysc_is_key(k); k = k->next)
+                n.keys++;
+        if (lysc_is_key(s)) {
+            n.key = 0; // keys come first among the list's children, in key order
+            for (const lysc_node *k = lysc_node_child(s->parent); k != s; k = k->next)
+                n.key++;
+        }
+        return n;
+    }
+
+    bool types_values() const override { return true; }
+
+    // The type's own plugin stores the value as libyang's JSON parser would:
+    // lyd_value_validate() would take any value by its text, a union by
+    // whichever member type takes the text first.
+    bool takes(const Node &leaf, Encoding encoding, std::string_view text, std::string *canonical,
+               std::string &why) const override {
+        const auto *schema = static_cast<const lysc_node *>(leaf.node);
+        const lysc_type *type = type_of(schema);
+        lyd_value stored{};
+        ly_err_item *err = nullptr;
+        const LY_ERR rc = type->plugin->store(ctx_, type, text.data(), text.size(), 0, LY_VALUE_JSON, nullptr,
+                                              hints_of(encoding), schema, &stored, nullptr, &err);
+        if (rc != LY_SUCCESS && rc != LY_EINCOMPLETE) {
+            why = err != nullptr && err->msg != nullptr ? elide_middle(err->msg, 2 * kEchoMax)
+                                                        : "libyang gave no reason";
+            ly_err_free(err);
+            return false;
+        }
+        if (canonical != nullptr) {
+            ly_bool dynamic = 0;
+            const auto *printed = static_cast<const char *>(
+                stored.realtype->plugin->print(ctx_, &stored, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
+            *canonical = printed != nullptr ? printed : "";
+            if (dynamic)
+                std::free(const_cast<char *>(printed));
+        }
+        stored.realtype->plugin->free(ctx_, &stored);
+        return true;
+    }
+
+    bool has_module(std::string_view name) const override {
+        return ly_ctx_get_module_latest(ctx_, std::string(name).c_str()) != nullptr;
     }
 
   private:

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "node_text_key.h"
 #include "rfc7951.h"
 
 namespace zel {
@@ -84,15 +85,23 @@ bool is_identifier(std::string_view s) {
 }
 
 // "module:name" or "name", each an identifier; nothing else is a member
-// name.  The pointer is built only when it is not one.
-template <class Pointer> QualifiedName split_name(std::string_view member, const Pointer &pointer) {
+// name.
+std::optional<QualifiedName> parse_name(std::string_view member) {
     const auto colon = member.find(':');
     QualifiedName q{{}, member};
     if (colon != std::string_view::npos)
         q = {member.substr(0, colon), member.substr(colon + 1)};
     if (!is_identifier(q.name) || (colon != std::string_view::npos && !is_identifier(q.module)))
-        throw JsonError(pointer(), "malformed member name \"" + elide(member) + "\"");
+        return std::nullopt;
     return q;
+}
+
+// The pointer is built only when member is no member name.
+template <class Pointer> QualifiedName split_name(std::string_view member, const Pointer &pointer) {
+    const std::optional<QualifiedName> q = parse_name(member);
+    if (!q)
+        throw JsonError(pointer(), "malformed member name \"" + elide(member) + "\"");
+    return *q;
 }
 
 // The first character of s, valid UTF-8, that no YANG string holds: a C0
@@ -141,7 +150,7 @@ enum class Shape : uint8_t { leaf, empty_leaf, object, entries, values };
 
 bool is_inner(Shape s) { return s == Shape::object || s == Shape::entries; }
 
-enum class Scalar : uint8_t { null, string, other };
+enum class Scalar : uint8_t { null, string, number, boolean };
 
 // nlohmann's message echoes the token it stopped in, whatever its length.
 [[noreturn]] void malformed(const nlohmann::detail::exception &e) {
@@ -194,15 +203,15 @@ const char *JsonTree::keep(std::string_view s) { return zel::keep(texts_, s); }
 class JsonReader {
   public:
     JsonReader(JsonTree &tree, JsonTree::Mode mode, const SchemaView *schema)
-        : tree_(tree), mode_(mode), schema_(schema) {}
+        : tree_(tree), mode_(mode), schema_(schema), types_(schema != nullptr && schema->types_values()) {}
 
     bool null() { return capturing() ? capture(nullptr) : scalar(Scalar::null, {}); }
-    bool boolean(bool b) { return capturing() ? capture(b) : scalar(Scalar::other, b ? "true" : "false"); }
+    bool boolean(bool b) { return capturing() ? capture(b) : scalar(Scalar::boolean, b ? "true" : "false"); }
     bool number_integer(int64_t v) { return capturing() ? capture(v) : number(v); }
     bool number_unsigned(uint64_t v) { return capturing() ? capture(v) : number(v); }
     // Numbers keep the text they were written as.
     bool number_float(double v, const std::string &written) {
-        return capturing() ? capture(v) : scalar(Scalar::other, written);
+        return capturing() ? capture(v) : scalar(Scalar::number, written);
     }
     bool string(std::string &s) {
         refuse_unheld(s, steps_.size(), "a string");
@@ -240,23 +249,25 @@ class JsonReader {
         if (capturing())
             return capture_key(s);
         Object &o = objects_.back();
-        const char *name = intern(s);
-        if (given_before(o, name))
-            throw JsonError(pointer(), "member given twice");
-        if (name[0] == '@') {
-            capture_ = {name, Json(), {}, true};
-            o.current = kNone;
-            return true;
-        }
-        const QualifiedName q = split_name(name, [this] { return pointer(); });
+        if (o.entry_keys)
+            o.entry_keys->clear(); // the entries of one list are those of one member
+        if (s[0] == '@')
+            return annotation_starts(o, s);
+        const QualifiedName q = split_name(s, [this] { return pointer(); });
         if (o.self == kNone && q.module.empty())
             throw JsonError(pointer(), "a top-level member is qualified by its module");
-        o.tag = intern(q.name);
-        o.member_ns = q.module.empty() ? o.ns : namespace_of(q.module);
+        const Module *m = q.module.empty() ? nullptr : &module(q.module);
+        if (m != nullptr && !m->in_schema && o.self != kNone) // the top member is the caller's to refuse
+            throw JsonError(pointer(), "no module \"" + elide(q.module) + "\" in the model");
+        const Name name{m == nullptr ? o.ns : m->ns, intern(q.name), false};
+        if (given_before(o, name))
+            throw JsonError(pointer(), "member given twice");
+        o.tag = name.tag;
+        o.member_ns = name.ns;
         o.member_schema.reset();
         if (schema_ != nullptr && o.schema) {
             o.member_schema = schema_->child(o.schema->node, o.member_ns, o.tag);
-            if (!o.member_schema && o.self != kNone && o.member_ns == o.ns)
+            if (!o.member_schema && o.self != kNone && o.member_ns == o.ns && mode_ == JsonTree::Mode::data_tree)
                 note_unknown();
         }
         o.current = members_.size();
@@ -269,7 +280,9 @@ class JsonReader {
             return capture_close();
         Object &o = objects_.back();
         for (const Annotation &a : o.annotations)
-            annotate(o, a.name, a.value, pointer(steps_.size() - 1) + pointer_token(a.name));
+            annotate(o, a, pointer(steps_.size() - 1) + pointer_token(a.name));
+        if (!o.key_values.empty())
+            check_entry_key(o);
         const std::size_t count = scratch_.size() - o.kids;
         const std::span kids(tree_.records_.allocate(count), count);
         std::copy(scratch_.begin() + static_cast<std::ptrdiff_t>(o.kids), scratch_.end(), kids.begin());
@@ -314,7 +327,8 @@ class JsonReader {
         if (o.pending_null) {
             check_shape(false);
             scratch_.push_back(record(o)); // [null]: a leaf without value
-            m = {m.name, m.first, 1, Shape::empty_leaf};
+            m.count = 1;
+            m.shape = Shape::empty_leaf;
             o.pending_null = false;
         }
         return true;
@@ -330,16 +344,52 @@ class JsonReader {
         std::size_t index = 0; // array: the element being read
     };
 
+    // What a member or annotation names in its object, however written: a
+    // node by its namespace and tag, or ("@", tag null) the object itself.
+    // An annotation of a malformed name names that (namespace null).
+    struct Name {
+        const char *ns, *tag; // interned
+        bool annotation;
+        bool operator==(const Name &) const = default;
+    };
+
+    struct NameHash {
+        std::size_t operator()(const Name &n) const {
+            return std::hash<const void *>()(n.ns) ^ (std::hash<const void *>()(n.tag) << 1) ^ n.annotation;
+        }
+    };
+
     struct Member {
-        const char *name;  // as written
+        Name name;
         std::size_t first; // its first record in scratch_
         std::size_t count;
         Shape shape;
     };
 
     struct Annotation {
-        const char *name;
+        const char *name; // as written
+        Name target;
         Json value;
+    };
+
+    // A key leaf of a list entry, as given: its tag and canonical value.
+    struct KeyValue {
+        const char *tag = nullptr; // null: not given
+        std::string canonical;
+    };
+
+    // A value as typed once: its schema node, its text and how it was written.
+    struct TypedValue {
+        const void *node;
+        std::string_view text; // kept by the tree
+        SchemaView::Encoding encoding;
+        bool operator==(const TypedValue &) const = default;
+    };
+
+    struct TypedValueHash {
+        std::size_t operator()(const TypedValue &v) const {
+            return NodeTextHash()({v.node, v.text}) ^ static_cast<std::size_t>(v.encoding);
+        }
     };
 
     // An object being read.  Its records are scratch_[kids...], its members
@@ -355,12 +405,16 @@ class JsonReader {
         std::optional<SchemaView::Node> schema, member_schema; // its own and the current member's; none: unchecked
         bool pending_null = false; // its array began with a null
         std::vector<Annotation> annotations;
-        std::unique_ptr<std::unordered_set<const char *>> names; // once there are many
+        std::unique_ptr<std::unordered_set<Name, NameHash>> names; // once there are many
+        std::vector<KeyValue> key_values; // an entry of a keyed list: its keys, by place
+        // The keys of the entries of its current member, a keyed list, so far.
+        std::unique_ptr<std::unordered_set<std::string>> entry_keys;
     };
 
     // An annotation's value, read whole.
     struct Capture {
         const char *name;
+        Name target;
         Json value;
         std::vector<Json *> open; // the objects and arrays not yet closed
         bool active = false;
@@ -438,7 +492,9 @@ class JsonReader {
         Object &o = objects_.back();
         Member &m = members_[o.current];
         if (steps_.back().object) {
-            m = {m.name, scratch_.size(), 1, element == Shape::entries ? Shape::object : Shape::leaf};
+            m.first = scratch_.size();
+            m.count = 1;
+            m.shape = element == Shape::entries ? Shape::object : Shape::leaf;
             return;
         }
         pending_null_check();
@@ -451,7 +507,7 @@ class JsonReader {
     bool number(auto v) {
         char text[24];
         const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-        return scalar(Scalar::other, {text, static_cast<std::size_t>(end - text)});
+        return scalar(Scalar::number, {text, static_cast<std::size_t>(end - text)});
     }
 
     bool scalar(Scalar kind, std::string_view text) {
@@ -496,6 +552,8 @@ class JsonReader {
         if (kind == Scalar::null)
             return; // a selection node carries no value
         n.node_flags |= ZEL_NODE_HAS_VALUE;
+        const char *kept = tree_.keep(text);
+        type_value(kind, {kept, text.size()});
         const auto colon = text.find(':');
         const std::optional<SchemaView::Node> &s = objects_.back().member_schema;
         const bool may_be_identity = schema_ == nullptr || (s && s->identity);
@@ -503,28 +561,72 @@ class JsonReader {
                                    ? nullptr
                                    : known_module(text.substr(0, colon));
         if (k == nullptr) {
-            n.value = tree_.keep(text);
+            n.value = kept;
             return;
         }
-        n.value = tree_.keep(text.substr(colon + 1));
-        n.value_ns = namespace_of(k->module);
+        n.value = kept + colon + 1;
+        n.value_ns = module(k->module).ns;
         n.node_flags2 |= ZEL_NODE2_VALUE_NS;
     }
 
-    // Whether o has a member or annotation of this (interned) name already;
-    // books it otherwise.
-    bool given_before(Object &o, const char *name) {
+    // The value read now (text, kept by the tree), of the current member, as
+    // the schema types it; a key's canonical form is kept for its entry.
+    // Each distinct value of a leaf is typed once.
+    void type_value(Scalar kind, std::string_view text) {
+        Object &o = objects_.back();
+        const std::optional<SchemaView::Node> &s = o.member_schema;
+        if (!types_ || !s)
+            return;
+        using Encoding = SchemaView::Encoding;
+        const Encoding encoding = kind == Scalar::string   ? Encoding::string
+                                  : kind == Scalar::number ? Encoding::number
+                                                           : Encoding::boolean;
+        const bool key = s->key >= 0;
+        // Booked before it is typed: a value refused ends the reading.
+        if (!key && !typed_.insert({s->node, text, encoding}).second)
+            return;
+        std::string canonical, why;
+        if (!schema_->takes(*s, encoding, text, key ? &canonical : nullptr, why)) {
+            const std::string echo = kind == Scalar::string ? "\"" + elide(text) + "\"" : elide(text);
+            throw JsonError(pointer(), "value " + echo + " rejected: " + why);
+        }
+        if (!key)
+            return;
+        o.key_values.resize(o.schema->keys);
+        o.key_values[static_cast<std::size_t>(s->key)] = {o.tag, std::move(canonical)};
+    }
+
+    // A list entry o whose keys are all given has a key no entry before it
+    // in its array has (RFC 7950 section 7.8.2).
+    void check_entry_key(const Object &o) {
+        std::string key, predicates;
+        for (const KeyValue &k : o.key_values) {
+            if (k.tag == nullptr)
+                return;
+            key.append(k.canonical).push_back('\0');
+            predicates += key_predicate(k.tag, k.canonical);
+        }
+        Object &parent = objects_[objects_.size() - 2];
+        if (!parent.entry_keys)
+            parent.entry_keys = std::make_unique<std::unordered_set<std::string>>();
+        if (!parent.entry_keys->insert(std::move(key)).second)
+            throw JsonError(pointer(steps_.size() - 1), "a second entry with the key " + predicates);
+    }
+
+    // Whether o has a member or annotation of this name already; books it
+    // otherwise.
+    bool given_before(Object &o, const Name &name) {
         if (o.names)
             return !o.names->insert(name).second;
         const auto members = std::span(members_).subspan(o.members);
-        const bool seen = std::ranges::any_of(members, [name](const Member &m) { return m.name == name; }) ||
-                          std::ranges::any_of(o.annotations, [name](const Annotation &a) { return a.name == name; });
+        const bool seen = std::ranges::any_of(members, [&name](const Member &m) { return m.name == name; }) ||
+                          std::ranges::any_of(o.annotations, [&name](const Annotation &a) { return a.target == name; });
         if (!seen && members.size() + o.annotations.size() >= kFewNames) {
-            o.names = std::make_unique<std::unordered_set<const char *>>();
+            o.names = std::make_unique<std::unordered_set<Name, NameHash>>();
             for (const Member &m : members)
                 o.names->insert(m.name);
             for (const Annotation &a : o.annotations)
-                o.names->insert(a.name);
+                o.names->insert(a.target);
             o.names->insert(name);
         }
         return seen;
@@ -576,23 +678,39 @@ class JsonReader {
 
     void capture_done() {
         capture_.active = false;
-        objects_.back().annotations.push_back({capture_.name, std::move(capture_.value)});
+        objects_.back().annotations.push_back({capture_.name, capture_.target, std::move(capture_.value)});
     }
 
-    // Applies annotation `name` of object o.
-    void annotate(Object &o, std::string_view name, const Json &value, const std::string &pointer) {
-        const std::string_view target = name.substr(1);
-        if (target.empty()) {
+    // Member s of o, "@" or "@member", begins an annotation, its value read
+    // whole.
+    bool annotation_starts(Object &o, const std::string &s) {
+        const std::string_view target = std::string_view(s).substr(1);
+        Name name{nullptr, nullptr, true};
+        if (const std::optional<QualifiedName> q = parse_name(target))
+            name = {q->module.empty() ? o.ns : module(q->module).ns, intern(q->name), true};
+        else if (!target.empty())
+            name.tag = intern(target);
+        if (given_before(o, name))
+            throw JsonError(pointer(), "member given twice");
+        capture_ = {intern(s), name, Json(), {}, true};
+        o.current = kNone;
+        return true;
+    }
+
+    // Applies annotation a of object o.
+    void annotate(Object &o, const Annotation &a, const std::string &pointer) {
+        const Json &value = a.value;
+        if (a.target.tag == nullptr) {
             if (o.self == kNone)
                 throw JsonError(pointer, "\"@\" of the document annotates no node");
             return apply(scratch_[o.self], value, pointer);
         }
         const Member *m = nullptr;
         for (const Member &c : std::span(members_).subspan(o.members))
-            if (c.name == target)
+            if (c.name.ns == a.target.ns && c.name.tag == a.target.tag)
                 m = &c;
         if (m == nullptr)
-            throw JsonError(pointer, "annotates no member \"" + elide(target) + "\"");
+            throw JsonError(pointer, "annotates no member \"" + elide(a.name + 1) + "\"");
         if (is_inner(m->shape))
             throw JsonError(pointer, "a container or list entry is annotated by the \"@\" inside it");
         if (m->shape != Shape::values)
@@ -636,23 +754,33 @@ class JsonReader {
         return copy;
     }
 
-    const char *namespace_of(std::string_view module) {
-        auto it = namespaces_.find(module);
-        if (it == namespaces_.end())
-            it = namespaces_.emplace(std::string(module), tree_.keep(module_namespace(module))).first;
+    struct Module {
+        const char *ns;
+        bool in_schema; // the schema has it; without a schema, any
+    };
+
+    const Module &module(std::string_view name) {
+        auto it = modules_.find(name);
+        if (it == modules_.end())
+            it = modules_
+                     .emplace(std::string(name), Module{tree_.keep(module_namespace(name)),
+                                                        schema_ == nullptr || schema_->has_module(name)})
+                     .first;
         return it->second;
     }
 
     JsonTree &tree_;
     const JsonTree::Mode mode_;
     const SchemaView *schema_;
+    const bool types_; // the schema types values
+    std::unordered_set<TypedValue, TypedValueHash> typed_;
     std::vector<Step> steps_;
     std::vector<Object> objects_;
     std::vector<zel_map_node> scratch_;
     std::vector<Member> members_;
     Capture capture_;
     std::unordered_set<std::string_view> names_;
-    std::map<std::string, const char *, std::less<>> namespaces_;
+    std::map<std::string, Module, std::less<>> modules_;
 };
 
 JsonTree::JsonTree(std::string_view text, Mode mode, const SchemaView *schema) {

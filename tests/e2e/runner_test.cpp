@@ -535,15 +535,13 @@ const FailingWalkCase kFailingWalks[] = {
      R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
           {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
           {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST",
-           "example-ext:x": {"@": {"ietf-netconf:operation": "create"}}}]}}})",
+           "openconfig-bgp-types:x": {"@": {"ietf-netconf:operation": "create"}}}]}}})",
      {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"x\")"}},
     {"NodeTheModelLacks",
      R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
           {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
           {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "no-such-node": {}}]}}})",
-     {"ocbgp-map: warning: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1/no-such-node: no such node in "
-      "openconfig-rib-bgp; ignored",
-      "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
+     {"ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
 };
 
 class RunnerFailingWalk : public testing::TestWithParam<FailingWalkCase> {};
@@ -674,9 +672,11 @@ const LongInputCase kLongInputs[] = {
     {"NeighborKeyTheModelRejects", "vo",
      R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {
           "open-config-neighbors": {"open-config-neighbor": [{"neighbor-address": "{LONG}"}]}}}}}})"},
-    {"UnknownOperation", "ov", kLongRequest + R"("x", "@afi-safi-name": {"ietf-netconf:operation": "{LONG}"}}]}}})"},
-    {"AnnotationOfNothing", "ov", kLongRequest + R"("x", "@{LONG}": {}}]}}})"},
+    {"UnknownOperation", "ov", kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST",
+                                                 "@afi-safi-name": {"ietf-netconf:operation": "{LONG}"}}]}}})"},
+    {"AnnotationOfNothing", "ov", kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST", "@{LONG}": {}}]}}})"},
     {"WarningOfALongName", "vo", NATIVE_ROUTE(R"("a{LONG}": 1)"), 0, "a"},
+    {"RequestValueTheModelRejects", "ov", kLongRequest + R"("{LONG}"}]}}})"},
 };
 
 class RunnerLongInput : public testing::TestWithParam<LongInputCase> {};
@@ -744,5 +744,59 @@ TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
         }
     }
 }
+
+// What RFC 7951 and the model refuse of a document's members and values: a
+// member given twice however written, a request's value or key its type
+// refuses, two entries of one key, a member of a module the model lacks.
+#define OC_REQUEST(members)                                                                                          \
+    R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )"                               \
+    R"("openconfig-bgp-types:IPV4_UNICAST", )" members "}]}}}"
+#define OC_REQUEST_POINTER "/openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0"
+
+const FailureCase kRefusedMembers[] = {
+    {"MemberTwiceQualified",
+     NATIVE_ROUTE(R"("route-attr-list": {"med": "5", "Norvane-Velanos-ipv4-bgp-oc-oper:med": "6"})"),
+     {"vo", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " NATIVE_ROUTE_POINTER
+     "/route-attr-list/Norvane-Velanos-ipv4-bgp-oc-oper:med: member given twice"},
+    {"OvKeyTwiceQualified", OC_REQUEST(R"("openconfig-rib-bgp:afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST")"),
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/openconfig-rib-bgp:afi-safi-name: member given twice"},
+    {"OvValueOfAnotherKind",
+     OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"attributes": {"local-pref": "100"}}]}}})"),
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/routes/route/0/attributes/local-pref: value "
+     "\"100\" rejected: Invalid non-number-encoded uint32 value \"100\"."},
+    {"OvKeyTheModelRejects",
+     OC_REQUEST(R"("ipv4-unicast": {"neighbors": {"neighbor": [{"neighbor-address": "not-an-ip"}]}})"),
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/neighbors/neighbor/0/neighbor-address: value "
+     "\"not-an-ip\" rejected: Invalid union value \"not-an-ip\""},
+    {"OvTwoEntriesOfOneKey",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST"},
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST"}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1: a second entry with the key "
+     "[afi-safi-name='openconfig-bgp-types:IPV4_UNICAST']"},
+    {"OvModuleTheModelLacks", OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"example-ext:x": {}}})"), {"ov", "{FILE}"},
+     "", 1, "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/example-ext:x: no module \"example-ext\" in "
+     "the model"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(kRefusedMembers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What the OpenConfig-to-native walk reads of a request is no ignored member:
+// one of a module the model has that names no node there maps without a
+// warning (the walk's augment hook answers it).
+const MappedCase kReadMembers[] = {
+    {"OvMemberOfAModuleTheModelHas",
+     OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"num-routes": null, "openconfig-bgp-types:x": {"y": 1}}})"),
+     {"ov", "{FILE}"}, "\"num-routes\": null"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RunnerReadMembers, RunnerMaps, testing::ValuesIn(kReadMembers),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

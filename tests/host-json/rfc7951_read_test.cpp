@@ -134,6 +134,13 @@ const ReadCase kReadCases[] = {
      {"t ns=urn:ocbgp:module:m {3}",
       "  a ns=urn:ocbgp:module:m =\t\n\r\x7f\u0080\u009f \ufdcf\ufdf0\ufffd\U0001fffd\U0010fffd",
       "  _A.b-9 ns=urn:ocbgp:module:m =1", "  Q_1 ns=urn:ocbgp:module:x-y.z =2"}},
+    // A member is its namespace and name: one of another module's is another
+    // member, and an annotation names its member either way.
+    {"MembersAndAnnotationsByNamespaceAndName",
+     R"({"m:t": {"a": 1, "o:a": 2, "@m:a": {"ietf-netconf:operation": "delete"},
+                 "l": [{"k": 1, "o:k": 2}], "@o:a": {"ietf-netconf:operation": "remove"}}})",
+     {"t ns=urn:ocbgp:module:m {3}", "  a ns=urn:ocbgp:module:m =1 op=4", "  a ns=urn:ocbgp:module:o =2 op=5",
+      "  l ns=urn:ocbgp:module:m {2}", "    k ns=urn:ocbgp:module:m =1", "    k ns=urn:ocbgp:module:o =2"}},
 };
 
 class Read : public testing::TestWithParam<ReadCase> {};
@@ -274,6 +281,15 @@ const ErrorCase kErrorCases[] = {
     {"TrailingText", R"({"m:t": {}} x)",
      "malformed JSON: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
      "last read: '\"m:t\": {}} x'; expected end of input"},
+    // One member, written plainly and qualified by its parent's module.
+    {"MemberTwiceQualifiedAfter", R"({"m:t": {"med": 5, "m:med": 6}})", "/m:t/m:med: member given twice"},
+    {"MemberTwiceQualifiedBefore", R"({"m:t": {"c": {"m:x": {}, "x": {}}}})", "/m:t/c/x: member given twice"},
+    {"MemberTwiceBelowAnotherModule", R"({"m:t": {"o:c": {"x": 1, "o:x": 2}}})", "/m:t/o:c/o:x: member given twice"},
+    {"KeyTwiceQualified", R"({"m:t": {"l": [{"k": 1}, {"m:k": 1, "v": 2, "k": 1}]}})",
+     "/m:t/l/1/k: member given twice"},
+    {"TopMemberTwice", R"({"m:t": {}, "m:t": {}})", "/m:t: member given twice"},
+    {"AnnotationTwiceQualified", R"({"m:t": {"a": 1, "@a": {}, "@m:a": {}}})", "/m:t/@m:a: member given twice"},
+    {"AnnotationOfAnotherModulesMember", R"({"m:t": {"a": 1, "@o:a": {}}})", "/m:t/@o:a: annotates no member \"o:a\""},
 };
 
 class ReadError : public testing::TestWithParam<ErrorCase> {};
@@ -484,6 +500,23 @@ TEST(Rfc7951Read, MessagesEchoTheStartOfLongInput) {
             EXPECT_THAT(what, testing::HasSubstr("nnn"));
             EXPECT_THAT(what, testing::HasSubstr("\u2026"));
             EXPECT_NO_THROW(nlohmann::json(what).dump()) << "cut inside a character";
+        }
+    }
+}
+
+// Past a few names an object books them in a set: the same member, however
+// written, is found there too.
+TEST(Rfc7951Read, MemberTwiceAmongManyMembers) {
+    for (const char *second : {R"("m:x7": 2)", R"("x7": 2)", R"("@m:x7": {}, "@x7": {})"}) {
+        SCOPED_TRACE(second);
+        std::string json = R"({"m:t": {)";
+        for (int i = 0; i < 40; i++)
+            json += "\"x" + std::to_string(i) + "\": 1, ";
+        try {
+            zel::JsonTree tree(json + second + "}}");
+            ADD_FAILURE() << "read without error";
+        } catch (const zel::JsonError &e) {
+            EXPECT_THAT(e.what(), testing::EndsWith(": member given twice"));
         }
     }
 }

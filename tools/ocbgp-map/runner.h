@@ -85,9 +85,9 @@ struct TopMember {
 };
 
 // FILE read in the given mode against schema, holding exactly the top
-// member given; null after printing why not.  Members in the namespace of
-// their parent that the schema does not have are named on stderr, each a
-// warning line.
+// member given; null after printing why not.  Members of a data tree in the
+// namespace of their parent that the schema does not have are named on
+// stderr, each a warning line (a request's walk reads them all).
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema);
 

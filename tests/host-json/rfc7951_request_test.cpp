@@ -1,0 +1,228 @@
+// Requests read against the published model: every value typed as RFC 7951
+// writes its type and as libyang checks it, two entries of one key refused,
+// members of modules the model lacks refused, and no member noted as ignored.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rfc7951.h"
+
+namespace {
+
+using Mode = zel::JsonTree::Mode;
+
+const zel::OcModel &model() {
+    static const zel::OcModel m;
+    return m;
+}
+
+constexpr const char *kAfiSafi = "/openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi";
+constexpr const char *kRoute = "/openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/ipv4-unicast/loc-rib/routes/route/0";
+
+// A request of the IPv4 unicast AFI-SAFI, its members after the name given.
+std::string afi_safi(const std::string &members) {
+    return R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )"
+           R"("openconfig-bgp-types:IPV4_UNICAST", )" +
+           members + "}]}}}";
+}
+
+// A request of one IPv4 Loc-RIB route, its members after the prefix given.
+std::string route(const std::string &members) {
+    return afi_safi(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"prefix": "10.0.0.0/8", )" + members +
+                    "}]}}}");
+}
+
+// The request's first refusal; empty when it is read.
+std::string refusal(const std::string &json, const zel::SchemaView &schema = model().schema()) {
+    try {
+        zel::JsonTree tree(json, Mode::request, &schema);
+    } catch (const zel::JsonError &e) {
+        return e.what();
+    }
+    return {};
+}
+
+struct Case {
+    const char *name;
+    std::string json;
+    std::string refused; // the refusal starts so; empty: read
+};
+
+// RFC 7951 section 6: integers of 32 bits and fewer are numbers, 64-bit ones
+// strings, booleans true and false, the rest strings; a union's member types
+// take a value each by its own encoding.
+const Case kValues[] = {
+    {"Uint32AsANumber", route(R"("attributes": {"local-pref": 100, "med": 0})"), ""},
+    {"Uint32AsAString", route(R"("attributes": {"local-pref": "100"})"),
+     std::string(kRoute) + "/attributes/local-pref: value \"100\" rejected: Invalid non-number-encoded uint32 value"},
+    {"Uint32AsABoolean", route(R"("attributes": {"local-pref": true})"),
+     std::string(kRoute) + "/attributes/local-pref: value true rejected: Invalid non-number-encoded uint32 value"},
+    {"Uint32BeyondItsRange", route(R"("attributes": {"med": 4294967296})"),
+     std::string(kRoute) + "/attributes/med: value 4294967296 rejected: Value \"4294967296\" is out of type uint32"},
+    {"Uint32Negative", route(R"("attributes": {"med": -1})"), std::string(kRoute) + "/attributes/med: value -1 "},
+    {"Uint32WithAnExponent", route(R"("attributes": {"med": 1e2})"),
+     std::string(kRoute) + "/attributes/med: value 1e2 rejected: "},
+    {"Uint16OfAKey", route(R"("ext-attributes": {"unknown-attribute": [{"attr-type": 65536}]})"),
+     std::string(kRoute) + "/ext-attributes/unknown-attribute/0/attr-type: value 65536 rejected: "},
+    {"Uint64AsAString", afi_safi(R"("ipv4-unicast": {"loc-rib": {"num-routes": "18446744073709551615"}})"), ""},
+    {"Uint64AsANumber", afi_safi(R"("ipv4-unicast": {"loc-rib": {"num-routes": 5}})"),
+     std::string(kAfiSafi) +
+         "/0/ipv4-unicast/loc-rib/num-routes: value 5 rejected: Invalid non-num64-encoded uint64 value"},
+    {"BooleanAsABoolean", route(R"("attributes": {"atomic-aggr": false}, "best-path": true)"), ""},
+    {"BooleanAsAString", route(R"("best-path": "true")"),
+     std::string(kRoute) + "/best-path: value \"true\" rejected: Invalid non-boolean-encoded boolean value"},
+    {"StringAsANumber", route(R"("attributes": {"as-path": 64501})"),
+     std::string(kRoute) + "/attributes/as-path: value 64501 rejected: Invalid non-string-encoded string value"},
+    {"PrefixBeyond32", afi_safi(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"prefix": "10.0.0.0/33"}]}}})"),
+     std::string(kRoute) + "/prefix: value \"10.0.0.0/33\" rejected: Unsatisfied pattern"},
+    {"EnumerationUnknown", route(R"("attributes": {"origin": "FOO"})"),
+     std::string(kRoute) + "/attributes/origin: value \"FOO\" rejected: Invalid enumeration value \"FOO\"."},
+    {"BinaryNotBase64", route(R"("ext-attributes": {"unknown-attribute": [{"attr-type": 1, "attr-value": "AQI"}]})"),
+     std::string(kRoute) + "/ext-attributes/unknown-attribute/0/attr-value: value \"AQI\" rejected: "},
+    {"DateAndTimeMalformed", route(R"("last-modified-date": "yesterday")"),
+     std::string(kRoute) + "/last-modified-date: value \"yesterday\" rejected: "},
+    // Identities: qualified by their module where it is not the leaf's.
+    {"IdentityQualified", afi_safi(R"("ipv4-unicast": {})"), ""},
+    {"IdentityUnqualified", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "IPV4_UNICAST"}]}}})",
+     std::string(kAfiSafi) + "/0/afi-safi-name: value \"IPV4_UNICAST\" rejected: Invalid identityref "
+                             "\"IPV4_UNICAST\" value - identity not found in module \"openconfig-rib-bgp\"."},
+    {"IdentityOfTheWrongModule", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-rib-bgp:IPV4_UNICAST"}]}}})",
+     std::string(kAfiSafi) + "/0/afi-safi-name: value \"openconfig-rib-bgp:IPV4_UNICAST\" rejected: "},
+    {"IdentityOfAModuleTheModelLacks", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "example-ext:IPV4_UNICAST"}]}}})",
+     std::string(kAfiSafi) + "/0/afi-safi-name: value \"example-ext:IPV4_UNICAST\" rejected: "},
+    {"IdentityOfAnotherBase", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:AFI_SAFI_TYPE"}]}}})",
+     std::string(kAfiSafi) + "/0/afi-safi-name: value \"openconfig-bgp-types:AFI_SAFI_TYPE\" rejected: "},
+    // The unions of the model: a standard community is a uint32 (a number)
+    // or a string "N:N"; an extended community, strings only; an IP address,
+    // an IPv4 or an IPv6 one.
+    {"CommunityAsEachMember", route(R"("attributes": {"community": [65536, "65535:1", 4294901759]})"), ""},
+    {"CommunityNumberAsAString", route(R"("attributes": {"community": [65536, "65536"]})"),
+     std::string(kRoute) + "/attributes/community/1: value \"65536\" rejected: Invalid union value \"65536\""},
+    {"CommunityNumberBeyondItsRange", route(R"("attributes": {"community": [65535]})"),
+     std::string(kRoute) + "/attributes/community/0: value 65535 rejected: "},
+    {"CommunityStringAsANumber", route(R"("attributes": {"community": [1.5]})"),
+     std::string(kRoute) + "/attributes/community/0: value 1.5 rejected: "},
+    {"ExtCommunityStrings", route(R"("ext-attributes": {"ext-community": ["65000:100", "route-target:65000:1"]})"), ""},
+    {"ExtCommunityAsANumber", route(R"("ext-attributes": {"ext-community": [100]})"),
+     std::string(kRoute) + "/ext-attributes/ext-community/0: value 100 rejected: "},
+    {"NextHopOfEitherFamily", route(R"("attributes": {"next-hop": "2001:db8::1"})"), ""},
+    {"NextHopNoAddress", route(R"("attributes": {"next-hop": "not-an-ip"})"),
+     std::string(kRoute) + "/attributes/next-hop: value \"not-an-ip\" rejected: Invalid union value \"not-an-ip\""},
+    // A selection node has no value to check: null, or [null] for a leaf not
+    // of type empty.
+    {"SelectionNodes", route(R"("attributes": {"med": null, "local-pref": [null], "community": [null]})"), ""},
+    {"SelectionNodeOfAKey", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": null}, {"afi-safi-name": [null]}]}}})",
+     ""},
+};
+
+class Request : public testing::TestWithParam<Case> {};
+
+TEST_P(Request, ReadAgainstTheModel) {
+    const std::string why = refusal(GetParam().json);
+    if (GetParam().refused.empty())
+        EXPECT_EQ(why, "");
+    else
+        EXPECT_THAT(why, testing::StartsWith(GetParam().refused));
+}
+
+const auto kCaseName = [](const auto &info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Values, Request, testing::ValuesIn(kValues), kCaseName);
+
+// Two entries of one key in a keyed list, compared by their canonical values
+// (RFC 7950 section 7.8.2); entries without a key value are not compared.
+const Case kKeys[] = {
+    {"AfiSafiTwice", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST"},
+          {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST"},
+          {"ipv4-unicast": {}, "afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST"}]}}})",
+     std::string(kAfiSafi) + "/2: a second entry with the key [afi-safi-name='openconfig-bgp-types:IPV4_UNICAST']"},
+    {"NeighborTwiceAsWrittenOtherwise", afi_safi(R"("ipv4-unicast": {"neighbors": {"neighbor": [
+          {"neighbor-address": "2001:db8::1"}, {"neighbor-address": "2001:DB8:0:0::1"}]}})"),
+     std::string(kAfiSafi) + "/0/ipv4-unicast/neighbors/neighbor/1: a second entry with the key "
+                             "[neighbor-address='2001:db8::1']"},
+    {"UnknownAttributeTwice", route(R"("ext-attributes": {"unknown-attribute": [{"attr-type": 1}, {"attr-type": 1}]})"),
+     std::string(kRoute) + "/ext-attributes/unknown-attribute/1: a second entry with the key [attr-type='1']"},
+    {"EntriesOfOneKeyInTwoLists", afi_safi(R"("ipv4-unicast": {"neighbors": {"neighbor": [
+          {"neighbor-address": "192.0.2.1", "adj-rib-in-pre": {"routes": {"route": [{"ext-attributes":
+            {"unknown-attribute": [{"attr-type": 1}]}}]}}},
+          {"neighbor-address": "192.0.2.2", "adj-rib-in-pre": {"routes": {"route": [{"ext-attributes":
+            {"unknown-attribute": [{"attr-type": 1}]}}]}}}]}})"),
+     ""},
+    {"EntriesWithoutKeyValues", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {}, {"afi-safi-name": null}, {"ipv4-unicast": {}}, {"afi-safi-name": [null]}]}}})",
+     ""},
+    {"KeylessRoutesOfOnePrefix", afi_safi(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [
+          {"prefix": "10.0.0.0/8"}, {"prefix": "10.0.0.0/8"}]}}})"),
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, Request, testing::ValuesIn(kKeys), kCaseName);
+
+// A member of a module the model lacks is refused wherever it stands; one of
+// a module it has, that names no node there, is read for the walk to answer.
+// A request notes no member as ignored: its walk reads them all.
+TEST(Rfc7951Request, MembersOfModulesTheModelLacksAreRefused) {
+    const std::string loc_rib = std::string(kAfiSafi) + "/0/ipv4-unicast/loc-rib";
+    const struct {
+        std::string json, refused;
+    } cases[] = {
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"example-ext:x": {}}})"),
+         loc_rib + "/example-ext:x: no module \"example-ext\" in the model"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-bgp-types:x": {"example-ext:y": 1}}})"),
+         loc_rib + "/openconfig-bgp-types:x/example-ext:y: no module \"example-ext\" in the model"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"no-such-node": {"example-ext:y": [1, 2]}}})"),
+         loc_rib + "/no-such-node/example-ext:y: no module \"example-ext\" in the model"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-bgp-types:x": {"y": 1}, "openconfig-types:z": 2,
+                                                  "ietf-inet-types:w": null, "no-such-node": {},
+                                                  "openconfig-rib-bgp:no-such-leaf": 3}})"),
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(refusal(c.json), c.refused);
+    }
+    zel::JsonTree tree(cases[3].json, Mode::request, &model().schema());
+    EXPECT_EQ(tree.unknown_member_count(), 0u);
+    EXPECT_THAT(tree.unknown_members(), testing::IsEmpty());
+}
+
+// The schema as the reader asks it, counting the values it types.
+class CountingSchema : public zel::SchemaView {
+  public:
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        return model().schema().child(parent, ns, tag);
+    }
+    bool types_values() const override { return true; }
+    bool takes(const Node &leaf, Encoding encoding, std::string_view text, std::string *canonical,
+               std::string &why) const override {
+        typed++;
+        return model().schema().takes(leaf, encoding, text, canonical, why);
+    }
+    mutable int typed = 0;
+};
+
+// Each distinct value of a leaf, as written, is typed once; a key is typed
+// in every entry, for its canonical form.
+TEST(Rfc7951Request, EachDistinctValueIsTypedOnce) {
+    std::string routes;
+    for (int i = 0; i < 100; i++)
+        routes += std::string(i == 0 ? "" : ", ") + R"({"prefix": "10.0.0.0/)" + std::to_string(i % 4 + 8) +
+                  R"(", "attributes": {"med": 10, "local-pref": )" + std::to_string(i % 2) + "}}";
+    const CountingSchema schema;
+    EXPECT_EQ(refusal(afi_safi(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [)" + routes + "]}}}"), schema), "");
+    EXPECT_EQ(schema.typed, 1 + 4 + 1 + 2); // the AFI-SAFI key, prefixes, med, local-pref
+    const CountingSchema again;
+    EXPECT_EQ(
+        refusal(route(R"("attributes": {"community": [65536, "65536:1"], "med": 65536}, "best-path": true)"), again),
+        "");
+    EXPECT_EQ(again.typed, 1 + 1 + 2 + 1 + 1) << "one text of two leaves is typed for each";
+}
+
+} // namespace
