@@ -143,8 +143,11 @@ template <class Path> std::string json_value(const ly_ctx *ctx, const OutNode &n
     return std::string(m->name) + ":" + std::string(n.value());
 }
 
-// "[name='value']", or with double quotes when value holds a single one.
+// "[name='value']", or with double quotes when value holds a single one:
+// whole, as libyang takes it.
 std::string key_predicate(std::string_view name, std::string_view value);
+// The same as a message shows it, the value echoed by elide().
+std::string key_predicate_echo(std::string_view name, std::string_view value);
 
 // The last error libyang logged in ctx, with its path.
 std::string last_error(const ly_ctx *ctx);

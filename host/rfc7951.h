@@ -28,11 +28,18 @@ std::string module_namespace(std::string_view module);
 // How much of an input text a message echoes.
 constexpr std::size_t kEchoMax = 128;
 
-// s cut to at most max bytes on a UTF-8 boundary, "…" marking the cut: a
-// message echoing input stays short, however long the input.
+// s as a message echoes it, whatever it holds: one line of valid UTF-8,
+// each control character (C0, DEL, C1) as its JSON escape ("\n", "\u001b"),
+// each byte of ill-formed UTF-8 as "\xNN", cut to at most max bytes of
+// that on the boundary of what one character shows as, "…" marking the cut.
+// What it makes it leaves as it is, so a message of echoes may go through
+// it again, as the runner's last guard does.  Every piece of input a message
+// holds goes through one of these.
 std::string elide(std::string_view s, std::size_t max = kEchoMax);
 // The same, the cut in the middle: both ends of a message are kept.
 std::string elide_middle(std::string_view s, std::size_t max);
+// The same as a JSON string, quotes included: '"' and '\' escaped too.
+std::string elide_quoted(std::string_view s, std::size_t max = kEchoMax);
 
 // The annotation that carries a node's edit operation, and the name the
 // reader reads for each ZEL_OP_* code (null for one it has none for).

@@ -166,25 +166,6 @@ std::string module_namespace(std::string_view module) {
     return "urn:ocbgp:module:" + std::string(module);
 }
 
-std::string elide(std::string_view s, std::size_t max) {
-    if (s.size() <= max)
-        return std::string(s);
-    std::size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
-        cut--;
-    return std::string(s.substr(0, cut)) + "\u2026";
-}
-
-std::string elide_middle(std::string_view s, std::size_t max) {
-    if (s.size() <= max)
-        return std::string(s);
-    std::size_t tail = s.size() - max / 2;
-    while (tail < s.size() && (static_cast<unsigned char>(s[tail]) & 0xC0) == 0x80)
-        tail++;
-    const std::string head = elide(s, max / 2);
-    return head + std::string(s.substr(tail));
-}
-
 JsonError::JsonError(std::string pointer, const std::string &what)
     : std::runtime_error(pointer.empty() ? what : pointer + ": " + what), pointer_(std::move(pointer)) {}
 

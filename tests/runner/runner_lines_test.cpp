@@ -60,6 +60,8 @@ const WalkCase kWalks[] = {
      "mapping failed: 0xaaf2ec00 YMAP_ERR_WHEN_FALSE (error_tag \"afi-safis\"); the walk left the host's stacks "
      "unbalanced: 1 node left on the node hierarchy, 2 pops of a node not on top of the node hierarchy, 2 records "
      "left on the input-tree stack"},
+    {"ErrorTagEchoed", [](zel::Host &h) { h.request()->error_tag = zel_strdup("x\xff\x1b", "test"); },
+     YMAP_ERR_UNSUPPORTED_TAG, "mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"x\\xff\\u001b\")"},
 };
 
 class WalkLine : public testing::TestWithParam<WalkCase> {};
@@ -74,5 +76,26 @@ TEST_P(WalkLine, SaysWhatWentWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Runner, WalkLine, testing::ValuesIn(kWalks),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Whatever a failure line holds, it is one line of valid UTF-8, and what
+// was echoed before is not escaped again.
+TEST(RunnerLine, IsOneLineWhateverItHolds) {
+    const std::string x5000(5000, 'x');
+    const struct {
+        std::string what, line;
+    } cases[] = {
+        {"value \"x\nocbgp-map: forged\" rejected", "ocbgp-map: value \"x\\nocbgp-map: forged\" rejected\n"},
+        {"bad \xff\xc3 byte\r", "ocbgp-map: bad \\xff\\xc3 byte\\r\n"},
+        {"echoed " + zel::elide("a\nb") + " " + ocbgp_map::quoted("\"\x01"),
+         "ocbgp-map: echoed a\\nb \"\\\"\\u0001\"\n"},
+        {x5000 + "\n", "ocbgp-map: " + x5000.substr(0, 512) + "\u2026" + x5000.substr(0, 510) + "\\n\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what.substr(0, 40));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ocbgp_map::fail(c.what), ocbgp_map::EXIT_FAILED);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+}
 
 } // namespace

@@ -72,9 +72,15 @@ constexpr Command kCommands[] = {
     {"ov", Direction::ov, "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]", kOvFlags, OCBGP_REQUEST},
 };
 
+// One line on stderr, whatever `what` holds: the last guard of every
+// message, beside which the pieces it echoes went through elide() already.
+void say(const char *lead, const std::string &what) {
+    fprintf(stderr, "ocbgp-map: %s%s\n", lead, zel::elide_middle(what, kMaxLine).c_str());
+}
+
 // The reason line, then the usage line of the command (null: of all).
 std::nullopt_t usage_error(const Command *command, const std::string &reason) {
-    fprintf(stderr, "ocbgp-map: %s\n", reason.c_str());
+    say("", reason);
     std::string line = "usage: ";
     if (command != nullptr)
         line += command->usage;
@@ -150,9 +156,7 @@ std::string trace_failure(const zel::Host &host) {
     return std::string("cannot write the trace lines: ") + strerror(host.echo_error());
 }
 
-void warn(const std::string &what) {
-    fprintf(stderr, "ocbgp-map: warning: %s\n", zel::elide_middle(what, kMaxLine).c_str());
-}
+void warn(const std::string &what) { say("warning: ", what); }
 
 bool is_top(const zel_map_node &n, const TopMember &top) {
     return n.tag != nullptr && strcmp(n.tag, top.tag) == 0 && n.ns != nullptr && strcmp(n.ns, top.ns) == 0 &&
@@ -232,7 +236,7 @@ std::string help_text() {
 }
 
 int fail(const std::string &what) {
-    fprintf(stderr, "ocbgp-map: %s\n", zel::elide_middle(what, kMaxLine).c_str());
+    say("", what);
     return EXIT_FAILED;
 }
 
@@ -268,7 +272,7 @@ std::string json_string(std::string_view s) {
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string quoted(std::string_view s) { return json_string(zel::elide(s)); }
+std::string quoted(std::string_view s) { return zel::elide_quoted(s); }
 
 std::string walk_failure(const zel::Host &host, uint32_t rc) {
     std::string line;
@@ -277,7 +281,7 @@ std::string walk_failure(const zel::Host &host, uint32_t rc) {
         snprintf(text, sizeof text, "mapping failed: 0x%08x %s", rc, result_name(rc));
         line = text;
         if (const char *tag = host.request()->error_tag)
-            line += " (error_tag " + json_string(tag) + ")";
+            line += " (error_tag " + quoted(tag) + ")";
     }
     const std::string left = imbalance(host);
     if (!left.empty())
