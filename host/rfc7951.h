@@ -5,6 +5,7 @@
 #define ZEL_RFC7951_H
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -85,6 +86,8 @@ class SchemaView {
     virtual std::optional<Node> child(const void *parent, const char *ns, const char *tag) const = 0;
 };
 
+class TextSource;
+
 // An input tree of zel_map_node records read from an RFC 7951 document.
 // The records, their child arrays and their strings live as long as the
 // object, which therefore cannot be copied or moved.
@@ -106,8 +109,11 @@ class SchemaView {
 //   operation and ZEL_NODE_HAS_OPERATION.  Other annotations are ignored.
 //
 // The document is read as it is parsed, without a JSON tree in between, so
-// the cost stays linear in its size.  Refused while reading: objects and
-// arrays nested deeper than kMaxDepth; in a string or member name, a
+// the cost stays linear in its size; a stream is parsed as it is read, in
+// blocks, never held whole.  Refused while reading: a NUL byte anywhere
+// (no JSON text holds one; nlohmann's lexer would take it for the end of
+// the text), where it stands; objects and arrays nested deeper than
+// kMaxDepth; in a string or member name, a
 // character no YANG string holds (C0 controls but tab, LF and CR, U+0000
 // among them, and the Unicode noncharacters); a member name that is no
 // "module:identifier" or "identifier" (but annotations, "@" and "@member").
@@ -127,6 +133,9 @@ class JsonTree {
     // Throws JsonError; the caller names the file.
     static std::unique_ptr<JsonTree> from_file(const std::string &path, Mode mode = Mode::data_tree,
                                                const SchemaView *schema = nullptr);
+    // The same from a stream, read from where it stands to its end.
+    static std::unique_ptr<JsonTree> from_stream(std::FILE *stream, Mode mode = Mode::data_tree,
+                                                 const SchemaView *schema = nullptr);
 
     JsonTree(const JsonTree &) = delete;
     JsonTree &operator=(const JsonTree &) = delete;
@@ -143,6 +152,8 @@ class JsonTree {
 
   private:
     friend class JsonReader;
+    JsonTree() = default;
+    void read(TextSource &text, Mode mode, const SchemaView *schema);
     // A NUL-terminated copy of s that lives as long as the tree.
     const char *keep(std::string_view s);
 
