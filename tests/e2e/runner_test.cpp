@@ -261,7 +261,8 @@ TEST(Runner, OutputValidatesWithYanglint) {
     }
 }
 
-#define VO_USAGE "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"
+#define VO_USAGE "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE | -]"
+#define OV_USAGE "ocbgp-map ov [--kind N | --kind=N] [--adds] [--trace] [FILE | -]"
 constexpr const char *kVoUsage = VO_USAGE;
 
 // One help for both directions, whatever else the command line holds.
@@ -276,7 +277,7 @@ TEST(Runner, HelpOnStdout) {
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_THAT(r.err, IsEmpty());
         EXPECT_THAT(r.out, AllOf(testing::HasSubstr(kVoUsage),
-                                 testing::HasSubstr("ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"),
+                                 testing::HasSubstr(OV_USAGE),
                                  testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
         if (first.empty())
             first = r.out;
@@ -376,7 +377,7 @@ const FailureCase kFailures[] = {
      "ocbgp-map: --validate and --no-validate exclude each other", "usage: ocbgp-map vo "},
     // ov: the command line
     {"OvOptionOfTheOtherDirection", nullptr, {"ov", "--xml"}, "", 2,
-     "ocbgp-map: \"--xml\" is an option of vo, not of ov", "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
+     "ocbgp-map: \"--xml\" is an option of vo, not of ov", "usage: " OV_USAGE},
     {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "ocbgp-map: extra argument \"b.json\"",
      "usage: ocbgp-map ov "},
     {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "ocbgp-map: --kind takes a value", "usage: ocbgp-map ov "},
@@ -392,8 +393,8 @@ const FailureCase kFailures[] = {
      "usage: ocbgp-map ov "},
     {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2,
      "ocbgp-map: bad --kind value \"4294967296\"", "usage: ocbgp-map ov "},
-    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "ocbgp-map: unknown option \"--kind=1\"",
-     "usage: ocbgp-map ov "},
+    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 1,
+     "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"afi-safis\")"},
     {"OvUnknownOptionQuoted", nullptr, {"ov", "--\"x\n"}, "", 2, "ocbgp-map: unknown option \"--\\\"x\\n\"",
      "usage: ocbgp-map ov "},
     // ov: the walk

@@ -3,8 +3,11 @@
 // A correct library leaves nothing behind, so only a host left so by hand
 // shows the imbalance lines.
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "runner.h"
@@ -97,5 +100,61 @@ TEST(RunnerLine, IsOneLineWhateverItHolds) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
     }
 }
+
+// The command line: a flag's value joined to it by "=", and "-" for
+// standard input.
+struct ArgsCase {
+    const char *name;
+    std::vector<std::string> args; // after the program name
+    std::string error;             // the first stderr line after "ocbgp-map: "; empty: parsed
+    uint32_t kind = ZEL_REQUEST_KIND_10;
+    std::string file = {};         // empty: the bundled one
+    bool trace = false;
+};
+
+const ArgsCase kArgs[] = {
+    {"KindJoined", {"ov", "--kind=7", "--trace"}, "", 7, "", true},
+    {"KindJoinedAfterTheFile", {"ov", "r.json", "--kind=0"}, "", 0, "r.json"},
+    {"KindJoinedEmpty", {"ov", "--kind="}, "bad --kind value \"\": a request kind is an unsigned 32-bit decimal number"},
+    {"KindJoinedWithAnotherEquals", {"ov", "--kind=1=2"}, "bad --kind value \"1=2\""},
+    {"KindOfTheOtherDirectionJoined", {"vo", "--kind=1"}, "\"--kind\" is an option of ov, not of vo"},
+    {"UnknownOptionJoined", {"ov", "--kinds=1"}, "unknown option \"--kinds=1\""},
+    {"FlagGivenAValue", {"vo", "--trace=x"}, "--trace takes no value: \"--trace=x\""},
+    {"FlagGivenAnEmptyValue", {"vo", "--xml="}, "--xml takes no value: \"--xml=\""},
+    {"HelpGivenAValue", {"ov", "--help=x"}, "--help takes no value: \"--help=x\""},
+    {"SingleDashOptionIsNoJoin", {"vo", "-x=1"}, "unknown option \"-x=1\""},
+    {"StandardInput", {"vo", "-", "--trace"}, "", ZEL_REQUEST_KIND_10, "-", true},
+    {"StandardInputIsAFile", {"vo", "a.json", "-"}, "extra argument \"-\": one FILE at most"},
+    {"StandardInputIsNoKind", {"ov", "--kind", "-"}, "bad --kind value \"-\""},
+};
+
+class Args : public testing::TestWithParam<ArgsCase> {};
+
+TEST_P(Args, ParseOrSayWhy) {
+    const ArgsCase &c = GetParam();
+    std::vector<std::string> args = {"ocbgp-map"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const std::optional<ocbgp_map::Options> o = ocbgp_map::parse_args(static_cast<int>(argv.size()), argv.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!c.error.empty()) {
+        EXPECT_FALSE(o);
+        EXPECT_THAT(err, testing::StartsWith("ocbgp-map: " + c.error));
+        EXPECT_THAT(err, testing::HasSubstr("\nusage: "));
+        return;
+    }
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->kind, c.kind);
+    EXPECT_EQ(o->trace, c.trace);
+    if (!c.file.empty()) {
+        EXPECT_EQ(o->file, c.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, Args, testing::ValuesIn(kArgs),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

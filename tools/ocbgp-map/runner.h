@@ -39,8 +39,12 @@ struct Options {
 };
 
 // The options of a command line, or none after printing the usage line of
-// what was wrong on stderr.
+// what was wrong on stderr.  A flag's value is the next argument or follows
+// "=" in its own ("--kind=5"); FILE "-" is standard input.
 std::optional<Options> parse_args(int argc, char **argv);
+
+// What FILE "-" stands for.
+inline constexpr std::string_view kStandardInput = "-";
 
 // The help text, for stdout.
 std::string help_text();
@@ -84,10 +88,10 @@ struct TopMember {
     const char *ns;
 };
 
-// FILE read in the given mode against schema, holding exactly the top
-// member given; null after printing why not.  Members in the namespace of
-// their parent that the schema does not have are named on stderr, each a
-// warning line.
+// FILE (standard input for "-") read in the given mode against schema,
+// holding exactly the top member given; null after printing why not.
+// Members in the namespace of their parent that the schema does not have
+// are named on stderr, each a warning line.
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema);
 
