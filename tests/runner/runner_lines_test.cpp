@@ -2,7 +2,13 @@
 // and the request's error tag, and what the walk left on the host's stacks.
 // A correct library leaves nothing behind, so only a host left so by hand
 // shows the imbalance lines.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,6 +161,63 @@ TEST_P(Args, ParseOrSayWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, Args, testing::ValuesIn(kArgs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// What a run writes on stdout and the one line it ends with: the walk's
+// failure before a lost write, a lost write whenever it happened, the
+// document refused before anything of it was written.
+struct OutputCase {
+    const char *name;
+    bool full;                     // the stream is /dev/full
+    std::vector<std::string> puts; // the --adds lines, as the walk goes
+    uint32_t rc;                   // the walk's result
+    std::function<void(zel::TextOutput &)> document; // after a walk that mapped; may be empty
+    const char *written;           // what the stream holds
+    const char *line;              // stderr; "" for none
+};
+
+void refuse(zel::TextOutput &) { throw std::runtime_error("no such node"); }
+
+const char *const kNoSpace = "ocbgp-map: cannot write the output: No space left on device\n";
+const char *const kFailed = "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG\n";
+
+const OutputCase kOutputs[] = {
+    {"AddsWritten", false, {"a\n", "b\n"}, YMAP_OK, nullptr, "a\nb\n", ""},
+    {"AddsThenTheWalksFailure", false, {"a\n"}, YMAP_ERR_UNSUPPORTED_TAG, nullptr, "a\n", kFailed},
+    {"AddsLost", true, {"a\n"}, YMAP_OK, nullptr, "", kNoSpace},
+    {"AddsLostAndTheWalkFailed", true, {"a\n"}, YMAP_ERR_UNSUPPORTED_TAG, nullptr, "", kFailed},
+    // More than a buffer of adds: lost while the walk goes on.
+    {"AddsLostOnTheWay", true, {std::string(100000, 'a')}, YMAP_OK, nullptr, "", kNoSpace},
+    {"Document", false, {}, YMAP_OK, [](zel::TextOutput &o) { o.put("{}\n"); }, "{}\n", ""},
+    {"DocumentLost", true, {}, YMAP_OK, [](zel::TextOutput &o) { o.put("{}\n"); }, "", kNoSpace},
+    {"DocumentRefused", true, {}, YMAP_OK, refuse, "", "ocbgp-map: refused: no such node\n"},
+    {"NoDocumentAfterAFailure", false, {}, YMAP_ERR_UNSUPPORTED_TAG, refuse, "", kFailed},
+};
+
+class Output : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(Output, OneLineForTheRun) {
+    const OutputCase &c = GetParam();
+    char path[] = "/tmp/ocbgp-output-XXXXXX";
+    close(mkstemp(path));
+    std::FILE *stream = std::fopen(c.full ? "/dev/full" : path, "w");
+    ASSERT_NE(stream, nullptr) << "the test writes to /dev/full, which this system lacks";
+    zel::Host host;
+    ocbgp_map::RunOutput out(stream);
+    for (const std::string &line : c.puts)
+        out.put(line);
+    if (out.walked(host, c.rc) && c.document)
+        out.print(c.document, "refused");
+    testing::internal::CaptureStderr();
+    const int exit_code = out.finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(exit_code, *c.line == '\0' ? ocbgp_map::EXIT_OK : ocbgp_map::EXIT_FAILED);
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.written);
+    std::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, Output, testing::ValuesIn(kOutputs),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

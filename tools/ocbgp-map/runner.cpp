@@ -161,14 +161,6 @@ std::string imbalance(const zel::Host &host) {
     return parts.empty() ? parts : "the walk left the host's stacks unbalanced: " + parts;
 }
 
-// "cannot write the trace lines: <reason>" when an echo of the walk's trace
-// on stderr failed; empty otherwise.
-std::string trace_failure(const zel::Host &host) {
-    if (host.echo_error() == 0)
-        return {};
-    return std::string("cannot write the trace lines: ") + strerror(host.echo_error());
-}
-
 void warn(const std::string &what) { say("warning: ", what); }
 
 bool is_top(const zel_map_node &n, const TopMember &top) {
@@ -264,32 +256,43 @@ int fail(const std::string &what) {
     return EXIT_FAILED;
 }
 
-int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused) {
+void RunOutput::keep_first_lost(const std::function<void()> &write) {
     try {
-        print();
-        out.flush();
+        write();
     } catch (const zel::WriteError &e) {
-        return fail(e.what());
+        if (lost_.empty())
+            lost_ = e.what();
+    }
+}
+
+void RunOutput::put(std::string_view s) {
+    if (lost_.empty())
+        keep_first_lost([&] { out_.put(s); });
+}
+
+bool RunOutput::walked(const zel::Host &host, uint32_t rc) {
+    failure_ = walk_failure(host, rc);
+    if (failure_.empty() && host.echo_error() != 0)
+        failure_ = std::string("cannot write the trace lines: ") + strerror(host.echo_error());
+    return failure_.empty();
+}
+
+void RunOutput::print(const std::function<void(zel::TextOutput &)> &document, const std::string &refused) {
+    if (!lost_.empty())
+        return;
+    try {
+        document(out_);
+    } catch (const zel::WriteError &e) {
+        lost_ = e.what();
     } catch (const std::exception &e) {
-        return fail(refused + ": " + e.what());
+        failure_ = refused + ": " + e.what();
     }
-    return EXIT_OK;
 }
 
-int flush_output(zel::TextOutput &out) {
-    try {
-        out.flush();
-    } catch (const zel::WriteError &e) {
-        return fail(e.what());
-    }
-    return EXIT_OK;
-}
-
-int close_stdout(int rc) {
-    errno = 0;
-    if (fclose(stdout) == 0 || rc != EXIT_OK)
-        return rc;
-    return fail(std::string("cannot write the output: ") + (errno != 0 ? strerror(errno) : "close failed"));
+int RunOutput::finish() {
+    keep_first_lost([this] { out_.close(); });
+    const std::string &line = failure_.empty() ? lost_ : failure_;
+    return line.empty() ? EXIT_OK : fail(line);
 }
 
 std::string json_string(std::string_view s) {
@@ -310,7 +313,7 @@ std::string walk_failure(const zel::Host &host, uint32_t rc) {
     const std::string left = imbalance(host);
     if (!left.empty())
         line += (line.empty() ? "" : "; ") + left;
-    return line.empty() ? trace_failure(host) : line;
+    return line;
 }
 
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
