@@ -677,12 +677,12 @@ class TextSource {
     static Iterator end() { return {}; }
 
   private:
-    friend class Iterator;
     static constexpr std::size_t kBlock = 1 << 16;
 
     // [at, stop) used up: the next bytes, up to the end of their block or
-    // the NUL byte in it; false at the end of the text.
-    bool next(const char *&at, const char *&stop) {
+    // the NUL byte in it; false at the end of the text.  Out of line, so
+    // that the lexer's byte loop keeps the iterator's compare inline.
+    [[gnu::noinline]] bool next(const char *&at, const char *&stop) {
         if (at != end_)
             refuse_nul(at);
         if (!fill()) {
