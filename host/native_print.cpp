@@ -131,7 +131,7 @@ class NativePrinter {
         if (n.multi != shape.multi)
             fail(n, a + (shape.multi ? " is added as multi" : " is not added as multi"));
         if (n.has_value() && shape.inner)
-            fail(n, a + " takes no value, got \"" + std::string(n.value()) + "\"");
+            fail(n, a + " takes no value, got \"" + elide(n.value()) + "\"");
         if (!n.children.empty() && !shape.inner)
             fail(n, a + " has no children");
         return shape;

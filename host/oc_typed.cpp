@@ -81,11 +81,22 @@ std::string_view inherited_ns(const OutNode &n) {
     return {};
 }
 
-std::string key_predicate(std::string_view name, std::string_view value) {
+namespace {
+
+// The quote is chosen by the whole value, however much of it is shown.
+std::string predicate(std::string_view name, std::string_view value, std::string_view shown) {
     const char quote = value.find('\'') == std::string_view::npos ? '\'' : '"';
     std::string predicate = "[";
-    predicate.append(name).append("=").append(1, quote).append(elide(value)).append(1, quote).append("]");
+    predicate.append(name).append("=").append(1, quote).append(shown).append(1, quote).append("]");
     return predicate;
+}
+
+} // namespace
+
+std::string key_predicate(std::string_view name, std::string_view value) { return predicate(name, value, value); }
+
+std::string key_predicate_echo(std::string_view name, std::string_view value) {
+    return predicate(name, value, elide(value));
 }
 
 TypedTree::TypedTree(const ly_ctx *ctx, const OutNode &root) : ctx_(ctx), values_(ctx) {
@@ -215,7 +226,7 @@ void TypedTree::type_key(TypedNode &t, const OutNode &entry) {
     std::string why;
     const TypedValue *v = typed_value(t.schema, text, built.empty(), why);
     if (v == nullptr)
-        fail(entry, "key " + key_predicate(t.schema->name, text) + " rejected: " + why);
+        fail(entry, "key " + key_predicate_echo(t.schema->name, text) + " rejected: " + why);
     t.value = v->canonical;
     t.type = v->type;
 }
@@ -240,15 +251,20 @@ void TypedTree::check_instances(std::span<const Kid> sorted) {
 void TypedTree::check_keys(std::span<const Kid> entries) {
     std::unordered_set<std::string> seen;
     for (const Kid &e : entries) {
-        std::string key, predicates;
-        for (const TypedNode &k : children_of(e.node)) {
-            if (!lysc_is_key(k.schema))
-                break;
+        // Typing put the key leaves first.
+        const std::span<const TypedNode> children = children_of(e.node);
+        const auto keys = children.first(static_cast<std::size_t>(
+            std::ranges::find_if_not(children, [](const TypedNode &k) { return lysc_is_key(k.schema); }) -
+            children.begin()));
+        std::string key;
+        for (const TypedNode &k : keys)
             key.append(k.value).push_back('\0');
-            predicates += key_predicate(k.schema->name, k.value);
-        }
-        if (!seen.insert(std::move(key)).second)
-            fail(*e.node.node, "a second entry with the key " + predicates);
+        if (seen.insert(std::move(key)).second)
+            continue;
+        std::string predicates;
+        for (const TypedNode &k : keys)
+            predicates += key_predicate_echo(k.schema->name, k.value);
+        fail(*e.node.node, "a second entry with the key " + predicates);
     }
 }
 

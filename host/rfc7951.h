@@ -5,6 +5,7 @@
 #define ZEL_RFC7951_H
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -28,11 +29,18 @@ std::string module_namespace(std::string_view module);
 // How much of an input text a message echoes.
 constexpr std::size_t kEchoMax = 128;
 
-// s cut to at most max bytes on a UTF-8 boundary, "…" marking the cut: a
-// message echoing input stays short, however long the input.
+// s as a message echoes it, whatever it holds: one line of valid UTF-8,
+// each control character (C0, DEL, C1) as its JSON escape ("\n", "\u001b"),
+// each byte of ill-formed UTF-8 as "\xNN", cut to at most max bytes of
+// that on the boundary of what one character shows as, "…" marking the cut.
+// What it makes it leaves as it is, so a message of echoes may go through
+// it again, as the runner's last guard does.  Every piece of input a message
+// holds goes through one of these.
 std::string elide(std::string_view s, std::size_t max = kEchoMax);
 // The same, the cut in the middle: both ends of a message are kept.
 std::string elide_middle(std::string_view s, std::size_t max);
+// The same as a JSON string, quotes included: '"' and '\' escaped too.
+std::string elide_quoted(std::string_view s, std::size_t max = kEchoMax);
 
 // The annotation that carries a node's edit operation, and the name the
 // reader reads for each ZEL_OP_* code (null for one it has none for).
@@ -99,8 +107,13 @@ class SchemaView {
     virtual bool has_module(std::string_view /*name*/) const { return true; }
 };
 
-// "[name='value']", or with double quotes when value holds a single one.
+// "[name='value']", or with double quotes when value holds a single one:
+// whole, as libyang takes it.
 std::string key_predicate(std::string_view name, std::string_view value);
+// The same as a message shows it, the value echoed by elide().
+std::string key_predicate_echo(std::string_view name, std::string_view value);
+
+class TextSource;
 
 // An input tree of zel_map_node records read from an RFC 7951 document.
 // The records, their child arrays and their strings live as long as the
@@ -123,8 +136,11 @@ std::string key_predicate(std::string_view name, std::string_view value);
 //   operation and ZEL_NODE_HAS_OPERATION.  Other annotations are ignored.
 //
 // The document is read as it is parsed, without a JSON tree in between, so
-// the cost stays linear in its size.  Refused while reading: objects and
-// arrays nested deeper than kMaxDepth; in a string or member name, a
+// the cost stays linear in its size; a stream is parsed as it is read, in
+// blocks, never held whole.  Refused while reading: a NUL byte anywhere
+// (no JSON text holds one; nlohmann's lexer would take it for the end of
+// the text), where it stands; objects and arrays nested deeper than
+// kMaxDepth; in a string or member name, a
 // character no YANG string holds (C0 controls but tab, LF and CR, U+0000
 // among them, and the Unicode noncharacters); a member name that is no
 // "module:identifier" or "identifier" (but annotations, "@" and "@member");
@@ -147,6 +163,9 @@ class JsonTree {
     // Throws JsonError; the caller names the file.
     static std::unique_ptr<JsonTree> from_file(const std::string &path, Mode mode = Mode::data_tree,
                                                const SchemaView *schema = nullptr);
+    // The same from a stream, read from where it stands to its end.
+    static std::unique_ptr<JsonTree> from_stream(std::FILE *stream, Mode mode = Mode::data_tree,
+                                                 const SchemaView *schema = nullptr);
 
     JsonTree(const JsonTree &) = delete;
     JsonTree &operator=(const JsonTree &) = delete;
@@ -164,6 +183,8 @@ class JsonTree {
 
   private:
     friend class JsonReader;
+    JsonTree() = default;
+    void read(TextSource &text, Mode mode, const SchemaView *schema);
     // A NUL-terminated copy of s that lives as long as the tree.
     const char *keep(std::string_view s);
 

@@ -75,7 +75,7 @@ class TreeBuilder {
             fail(path, "the model has no node \"" + std::string(n.tag()) + "\" here");
         if ((schema->nodetype & (LYS_LEAF | LYS_LEAFLIST)) == 0 && n.has_value())
             fail(path, "a " + std::string(lys_nodetype2str(schema->nodetype)) + " takes no value, got \"" +
-                           std::string(n.value()) + "\"");
+                           elide(n.value()) + "\"");
 
         lyd_node *node = nullptr;
         std::set<const OutNode *> keys;
@@ -85,9 +85,10 @@ class TreeBuilder {
             rc = lyd_new_inner(parent, m, n.rec.tag, 0, &node);
             break;
         case LYS_LIST: {
-            const std::string predicate = keys_of(n, schema, path, keys);
+            std::string shown;
+            const std::string predicate = keys_of(n, schema, path, keys, shown);
             if (lyd_new_list2(parent, m, n.rec.tag, predicate.c_str(), 0, &node) != LY_SUCCESS)
-                fail(path, "key " + predicate + " rejected: " + last_error(ctx_));
+                fail(path, "key " + shown + " rejected: " + last_error(ctx_));
             break;
         }
         case LYS_LEAF:
@@ -97,7 +98,7 @@ class TreeBuilder {
             const std::string value = json_value(n, path);
             rc = lyd_new_term(parent, m, n.rec.tag, n.has_value() ? value.c_str() : nullptr, 0, &node);
             if (rc != LY_SUCCESS)
-                fail(path, "value \"" + value + "\" rejected: " + last_error(ctx_));
+                fail(path, "value \"" + elide(value) + "\" rejected: " + last_error(ctx_));
             return node;
         }
         default:
@@ -119,10 +120,10 @@ class TreeBuilder {
         return node;
     }
 
-    // "[key='value']..." from the entry's key-leaf children, which it
-    // records as taken.
+    // "[key='value']..." from the entry's key-leaf children, whole for
+    // libyang, and as a message shows it; it records them as taken.
     std::string keys_of(const OutNode &entry, const lysc_node *list, const std::string &path,
-                              std::set<const OutNode *> &taken) const {
+                        std::set<const OutNode *> &taken, std::string &shown) const {
         std::string predicate;
         for (const lysc_node *k = lysc_node_child(list); k != nullptr && lysc_is_key(k); k = k->next) {
             const OutNode *key = nullptr;
@@ -133,8 +134,9 @@ class TreeBuilder {
                 fail(path, std::string("list entry without its key \"") + k->name + "\"");
             const std::string value = json_value(*key, path + "/" + k->name);
             if (value.find('\'') != std::string::npos && value.find('"') != std::string::npos)
-                fail(path + "/" + k->name, "key value \"" + value + "\" holds both quote characters");
+                fail(path + "/" + k->name, "key value \"" + elide(value) + "\" holds both quote characters");
             predicate += key_predicate(k->name, value);
+            shown += key_predicate_echo(k->name, value);
             taken.insert(key);
         }
         return predicate;

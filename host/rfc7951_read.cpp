@@ -8,7 +8,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -173,25 +175,6 @@ std::string module_namespace(std::string_view module) {
     if (const KnownModule *k = known_module(module))
         return std::string(k->ns);
     return "urn:ocbgp:module:" + std::string(module);
-}
-
-std::string elide(std::string_view s, std::size_t max) {
-    if (s.size() <= max)
-        return std::string(s);
-    std::size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
-        cut--;
-    return std::string(s.substr(0, cut)) + "\u2026";
-}
-
-std::string elide_middle(std::string_view s, std::size_t max) {
-    if (s.size() <= max)
-        return std::string(s);
-    std::size_t tail = s.size() - max / 2;
-    while (tail < s.size() && (static_cast<unsigned char>(s[tail]) & 0xC0) == 0x80)
-        tail++;
-    const std::string head = elide(s, max / 2);
-    return head + std::string(s.substr(tail));
 }
 
 JsonError::JsonError(std::string pointer, const std::string &what)
@@ -604,7 +587,7 @@ class JsonReader {
             if (k.tag == nullptr)
                 return;
             key.append(k.canonical).push_back('\0');
-            predicates += key_predicate(k.tag, k.canonical);
+            predicates += key_predicate_echo(k.tag, k.canonical);
         }
         Object &parent = objects_[objects_.size() - 2];
         if (!parent.entry_keys)
@@ -783,33 +766,156 @@ class JsonReader {
     std::map<std::string, Module, std::less<>> modules_;
 };
 
-JsonTree::JsonTree(std::string_view text, Mode mode, const SchemaView *schema) {
+// The text nlohmann's lexer reads, block by block: the whole of a string,
+// or a stream read as the lexer goes, so that a file is never held whole and
+// bad input fails at its first bad byte.  A NUL byte, which the lexer would
+// take for the end of the text, ends its block early and is refused where it
+// stands.
+class TextSource {
+  public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    explicit TextSource(std::FILE *stream) : stream_(stream), buffer_(new char[kBlock]) {}
+
+    // Over the text, for nlohmann's iterator pair.  Like
+    // std::istreambuf_iterator, the comparison with the end reads on when a
+    // block is used up: the lexer compares before it takes each byte.
+    class Iterator {
+      public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char *;
+        using reference = const char &;
+
+        Iterator() = default;
+        explicit Iterator(TextSource &source) : source_(&source) {}
+        reference operator*() const { return *at_; }
+        Iterator &operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const Iterator &) { return at_ != stop_ || (source_ != nullptr && source_->next(at_, stop_)); }
+
+      private:
+        TextSource *source_ = nullptr;
+        const char *at_ = nullptr, *stop_ = nullptr; // the bytes left before the block's end or its first NUL
+    };
+
+    Iterator begin() { return Iterator(*this); }
+    static Iterator end() { return {}; }
+
+  private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    // [at, stop) used up: the next bytes, up to the end of their block or
+    // the NUL byte in it; false at the end of the text.  Out of line, so
+    // that the lexer's byte loop keeps the iterator's compare inline.
+    [[gnu::noinline]] bool next(const char *&at, const char *&stop) {
+        if (at != end_)
+            refuse_nul(at);
+        if (!fill()) {
+            at = stop = end_;
+            return false;
+        }
+        const void *nul = std::memchr(block_, 0, static_cast<std::size_t>(end_ - block_));
+        at = block_;
+        stop = nul != nullptr ? static_cast<const char *>(nul) : end_;
+        if (at == stop)
+            refuse_nul(at);
+        return true;
+    }
+
+    // The next block, the one before counted into the position; false at
+    // the end of the text.
+    bool fill() {
+        count_lines(end_);
+        offset_ += static_cast<std::size_t>(end_ - block_);
+        block_ = end_;
+        if (done_) {
+            if (error_ != 0)
+                throw JsonError("", std::string("unreadable: ") + strerror(error_));
+            return false;
+        }
+        if (stream_ == nullptr) {
+            done_ = true;
+            block_ = text_.data();
+            end_ = block_ + text_.size();
+            return block_ != end_;
+        }
+        errno = 0;
+        const std::size_t n = std::fread(buffer_.get(), 1, kBlock, stream_);
+        if (n < kBlock) {
+            done_ = true;
+            if (std::ferror(stream_))
+                error_ = errno != 0 ? errno : EIO;
+        }
+        if (n == 0)
+            return fill();
+        block_ = buffer_.get();
+        end_ = block_ + n;
+        return true;
+    }
+
+    // Counts the lines of the block up to `to` into the position.
+    void count_lines(const char *to) {
+        for (const char *at = block_; at != to; at++) {
+            at = static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(to - at)));
+            if (at == nullptr)
+                break;
+            lines_++;
+            line_start_ = offset_ + static_cast<std::size_t>(at - block_) + 1;
+        }
+    }
+
+    // Where nul stands, as nlohmann's messages say where: the line, and the
+    // byte of that line, both from 1.
+    [[noreturn]] void refuse_nul(const char *nul) {
+        count_lines(nul);
+        const std::size_t at = offset_ + static_cast<std::size_t>(nul - block_);
+        throw JsonError("", "malformed JSON: parse error at line " + std::to_string(lines_ + 1) + ", column " +
+                                std::to_string(at - line_start_ + 1) + ": a NUL byte, which no JSON text holds");
+    }
+
+    std::string_view text_;
+    std::FILE *stream_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    const char *block_ = nullptr, *end_ = nullptr;
+    bool done_ = false; // no block after this one
+    int error_ = 0;     // the errno of a failed read, thrown once its bytes are read
+    // Of block_ in the text: its offset, the lines before it, and the offset
+    // of the line it is in.
+    std::size_t offset_ = 0, lines_ = 0, line_start_ = 0;
+};
+
+void JsonTree::read(TextSource &text, Mode mode, const SchemaView *schema) {
     JsonReader reader(*this, mode, schema);
     try {
-        nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+        nlohmann::json::sax_parse(text.begin(), TextSource::end(), &reader);
     } catch (const nlohmann::json::exception &e) {
         malformed(e); // whatever else nlohmann throws is JsonError too
     }
 }
 
+JsonTree::JsonTree(std::string_view text, Mode mode, const SchemaView *schema) {
+    TextSource source(text);
+    read(source, mode, schema);
+}
+
+std::unique_ptr<JsonTree> JsonTree::from_stream(std::FILE *stream, Mode mode, const SchemaView *schema) {
+    TextSource source(stream);
+    std::unique_ptr<JsonTree> tree(new JsonTree());
+    tree->read(source, mode, schema);
+    return tree;
+}
+
 std::unique_ptr<JsonTree> JsonTree::from_file(const std::string &path, Mode mode, const SchemaView *schema) {
-    std::string text;
-    std::FILE *f = std::fopen(path.c_str(), "rb");
-    bool ok = f != nullptr;
-    for (char buf[65536]; ok;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        text.append(buf, n);
-        if (n < sizeof buf) {
-            ok = !std::ferror(f);
-            break;
-        }
-    }
-    const int err = errno;
-    if (f != nullptr)
-        std::fclose(f);
-    if (!ok)
-        throw JsonError("", std::string("unreadable: ") + strerror(err));
-    return std::make_unique<JsonTree>(text, mode, schema);
+    struct Close {
+        void operator()(std::FILE *f) const { std::fclose(f); }
+    };
+    const std::unique_ptr<std::FILE, Close> f(std::fopen(path.c_str(), "rb"));
+    if (f == nullptr)
+        throw JsonError("", std::string("unreadable: ") + strerror(errno));
+    return from_stream(f.get(), mode, schema);
 }
 
 } // namespace zel

@@ -1,6 +1,7 @@
 // Buffered writes to a stream, each checked.
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "text_output.h"
 
@@ -18,29 +19,30 @@ void write_chunk(std::FILE *stream, std::string_view s) {
         write_failed("short write");
 }
 
-void flush_stream(std::FILE *stream) {
-    errno = 0;
-    if (std::fflush(stream) != 0)
-        write_failed("flush failed");
-}
-
 } // namespace
 
 void TextOutput::spill() {
-    write_chunk(stream_, buffer_);
+    try {
+        write_chunk(stream_, buffer_);
+    } catch (const WriteError &) {
+        buffer_.clear();
+        throw;
+    }
     buffer_.clear();
 }
 
-void TextOutput::flush() {
+void TextOutput::close() {
     if (stream_ == nullptr)
         return;
-    spill();
-    flush_stream(stream_);
-}
-
-void write_all(std::FILE *stream, std::string_view s) {
-    write_chunk(stream, s);
-    flush_stream(stream);
+    try {
+        spill();
+    } catch (const WriteError &) {
+        std::fclose(std::exchange(stream_, nullptr));
+        throw;
+    }
+    errno = 0;
+    if (std::fclose(std::exchange(stream_, nullptr)) != 0)
+        write_failed("close failed");
 }
 
 } // namespace zel

@@ -36,8 +36,10 @@ class TextOutput {
         put(kSpaces.substr(0, n));
     }
 
-    // Writes what is buffered and flushes the stream.
-    void flush();
+    // Writes what is buffered and closes the stream, which nothing is
+    // written to after.  A lost write loses what was buffered: it is not
+    // written again.
+    void close();
 
   private:
     static constexpr std::size_t kBuffer = 1 << 16;
@@ -47,9 +49,6 @@ class TextOutput {
     std::string buffer_;
     std::string *text_;
 };
-
-// Writes s to stream and flushes it; throws WriteError.
-void write_all(std::FILE *stream, std::string_view s);
 
 } // namespace zel
 

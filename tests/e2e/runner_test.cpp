@@ -261,7 +261,8 @@ TEST(Runner, OutputValidatesWithYanglint) {
     }
 }
 
-#define VO_USAGE "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]"
+#define VO_USAGE "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE | -]"
+#define OV_USAGE "ocbgp-map ov [--kind N | --kind=N] [--adds] [--trace] [FILE | -]"
 constexpr const char *kVoUsage = VO_USAGE;
 
 // One help for both directions, whatever else the command line holds.
@@ -276,7 +277,7 @@ TEST(Runner, HelpOnStdout) {
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_THAT(r.err, IsEmpty());
         EXPECT_THAT(r.out, AllOf(testing::HasSubstr(kVoUsage),
-                                 testing::HasSubstr("ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"),
+                                 testing::HasSubstr(OV_USAGE),
                                  testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
         if (first.empty())
             first = r.out;
@@ -376,7 +377,7 @@ const FailureCase kFailures[] = {
      "ocbgp-map: --validate and --no-validate exclude each other", "usage: ocbgp-map vo "},
     // ov: the command line
     {"OvOptionOfTheOtherDirection", nullptr, {"ov", "--xml"}, "", 2,
-     "ocbgp-map: \"--xml\" is an option of vo, not of ov", "usage: ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]"},
+     "ocbgp-map: \"--xml\" is an option of vo, not of ov", "usage: " OV_USAGE},
     {"OvTwoFiles", nullptr, {"ov", "a.json", "b.json"}, "", 2, "ocbgp-map: extra argument \"b.json\"",
      "usage: ocbgp-map ov "},
     {"OvKindWithoutValue", nullptr, {"ov", "--kind"}, "", 2, "ocbgp-map: --kind takes a value", "usage: ocbgp-map ov "},
@@ -392,8 +393,8 @@ const FailureCase kFailures[] = {
      "usage: ocbgp-map ov "},
     {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2,
      "ocbgp-map: bad --kind value \"4294967296\"", "usage: ocbgp-map ov "},
-    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 2, "ocbgp-map: unknown option \"--kind=1\"",
-     "usage: ocbgp-map ov "},
+    {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 1,
+     "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"afi-safis\")"},
     {"OvUnknownOptionQuoted", nullptr, {"ov", "--\"x\n"}, "", 2, "ocbgp-map: unknown option \"--\\\"x\\n\"",
      "usage: ocbgp-map ov "},
     // ov: the walk
@@ -798,5 +799,83 @@ const MappedCase kReadMembers[] = {
 
 INSTANTIATE_TEST_SUITE_P(RunnerReadMembers, RunnerMaps, testing::ValuesIn(kReadMembers),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Whatever bytes the input or the command line hold, a refusal is one line
+// of valid UTF-8 on stderr with exit 1 (2 and the usage line for the
+// command line) and nothing on stdout; one row per way a user met it.
+struct AnyBytesCase {
+    const char *name;
+    std::string input;             // written to {FILE}
+    std::vector<std::string> args; // "{FILE}", "{EXE}" as they stand for
+    int exit_code;
+    std::vector<std::string> err;  // the stderr lines, exactly
+    const char *stdout_to = "";    // default: read back, and empty
+};
+
+const std::string kForgedLine = NATIVE_ROUTE(R"("route-attr-list": {"med": "x\nocbgp-map: forged"})");
+const std::string kAddsThenFailure = R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+    {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
+    {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "openconfig-bgp-types:x": {"@": {"ietf-netconf:operation": "create"}}}
+  ]}}})";
+
+const AnyBytesCase kAnyBytes[] = {
+    {"NulAfterTheDocument", std::string(R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})") + '\0' + "garbage",
+     {"vo", "{FILE}"}, 1,
+     {"ocbgp-map: {FILE}: malformed JSON: parse error at line 1, column 48: a NUL byte, which no JSON text holds"}},
+    {"EndlessInput", "", {"ov", "/dev/zero"}, 1,
+     {"ocbgp-map: /dev/zero: malformed JSON: parse error at line 1, column 1: a NUL byte, which no JSON text holds"}},
+    {"EndlessStandardInput", "", {"sh", "-c", "exec \"$0\" vo - </dev/zero", "{EXE}"}, 1,
+     {"ocbgp-map: standard input: malformed JSON: parse error at line 1, column 1: a NUL byte, which no JSON text "
+      "holds"}},
+    {"ValueForgingALine", kForgedLine, {"vo", "{FILE}"}, 1,
+     {"ocbgp-map: the OpenConfig tree does not fit the model: " OC_ROUTE_PATH "/attributes/med: value "
+      "\"x\\nocbgp-map: forged\" rejected: Invalid type uint32 value \"x\\nocbgp-map: forged\". (Schema location "
+      "\"/openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route/attributes/med\".)"}},
+    {"BadByteInTheParsersMessage", "{\"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp\": {\"bgp-rib\": \xff\x1b}}",
+     {"vo", "{FILE}"}, 1,
+     {"ocbgp-map: {FILE}: malformed JSON: parse error at line 1, column 57: syntax error while parsing value - "
+      "invalid literal; last read: '\"bgp-rib\": \\xff'"}},
+    {"FileNameOfTwoLines", "", {"vo", "/nonexistent/a\nb.json"}, 1,
+     {"ocbgp-map: /nonexistent/a\\nb.json: unreadable: No such file or directory"}},
+    {"FlagGivenAValue", "", {"vo", "--trace=\x1b[2J"}, 2,
+     {"ocbgp-map: --trace takes no value: \"--trace=\\u001b[2J\"", "usage: " VO_USAGE}},
+    {"AddsLostAndTheWalkFailed", kAddsThenFailure, {"ov", "--adds", "{FILE}"}, 1,
+     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"x\")"}, "/dev/full"},
+};
+
+TEST(Runner, AnyBytesGiveOneLine) {
+    for (const AnyBytesCase &c : kAnyBytes) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const std::string file = s.file("in.json", c.input).string();
+        std::vector<std::string> args;
+        for (const std::string &a : c.args)
+            args.push_back(a == "{FILE}" ? file : a == "{EXE}" ? OCBGP_MAP_EXE : a);
+        if (args.front() != "sh")
+            args.insert(args.begin(), OCBGP_MAP_EXE);
+        const Outcome r = run(s, "", args, c.stdout_to);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_THAT(r.out, IsEmpty());
+        std::vector<std::string> err;
+        for (const std::string &line : c.err)
+            err.push_back(with_file(line, file));
+        EXPECT_EQ(lines_of(r.err), err);
+        EXPECT_NO_THROW(Json(r.err).dump()) << "not UTF-8";
+    }
+}
+
+// "-" reads the document from standard input as FILE reads it from a file,
+// and --kind=N is --kind N.
+TEST(Runner, StandardInputAndJoinedValuesReadAsTheirLongForms) {
+    Scratch s;
+    for (const auto &[direction, file] : {std::pair{"vo", OCBGP_SAMPLE}, std::pair{"ov", OCBGP_REQUEST}}) {
+        SCOPED_TRACE(direction);
+        const Outcome from_file = runner(s, {direction, file});
+        const Outcome piped = run(s, "", {"sh", "-c", "exec \"$0\" \"$1\" - < \"$2\"", OCBGP_MAP_EXE, direction, file});
+        EXPECT_EQ(piped.exit_code, 0) << piped.err;
+        EXPECT_EQ(piped.out, from_file.out);
+    }
+    EXPECT_EQ(runner(s, {"ov", "--adds", "--kind=10"}).out, runner(s, {"ov", "--adds", "--kind", "10"}).out);
+}
 
 } // namespace

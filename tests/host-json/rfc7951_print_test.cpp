@@ -316,4 +316,24 @@ TEST(Rfc7951Print, ModelDirectoryWithoutTheModelIsNamed) {
     }
 }
 
+// A key is handed to libyang whole, however long: only a message cuts it.
+// Two keys alike in their first 128 bytes are two entries.
+TEST(Rfc7951Print, LongKeysReachLibyangWhole) {
+    const std::string zone = "fe80::1%" + std::string(200, 'z'), first = zone + "a", second = zone + "b";
+    const std::string neighbor = "/bgp-rib/afi-safis/afi-safi/ipv6-unicast/neighbors/neighbor";
+    std::vector<Add> adds = {{kAfi, nullptr, 1},
+                             {kName, "IPV6_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
+                             {neighbor, nullptr, 1},
+                             {neighbor + "/neighbor-address", first.c_str()},
+                             {neighbor, nullptr, 1},
+                             {neighbor + "/neighbor-address", second.c_str()}};
+    const std::string printed = print(adds);
+    EXPECT_THAT(printed, HasSubstr("\"" + first + "\""));
+    EXPECT_THAT(printed, HasSubstr("\"" + second + "\""));
+    adds.back().value = first.c_str();
+    EXPECT_EQ(error_of(adds, 0), "/bgp-rib/afi-safis/afi-safi[1]/ipv6-unicast/neighbors/neighbor[2]: a second entry "
+                                 "with the key [neighbor-address='" +
+                                     zel::elide(first) + "']");
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -531,6 +534,90 @@ TEST(Rfc7951Read, UnreadableFileSaysWhy) {
             EXPECT_THAT(e.what(), testing::StartsWith("unreadable: "));
         }
     }
+}
+
+// A stream of the text, as a file the reader reads in blocks.
+struct Stream {
+    explicit Stream(const std::string &text) : file(std::tmpfile()) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::rewind(file);
+    }
+    ~Stream() { std::fclose(file); }
+    std::FILE *file;
+};
+
+std::string message_of(const std::function<void()> &read) {
+    try {
+        read();
+    } catch (const zel::JsonError &e) {
+        return e.what();
+    }
+    return "read without error";
+}
+
+// Where nlohmann's messages would say a byte stands: its line, and its byte
+// in that line, both from 1.
+std::string position_of(const std::string &text, std::size_t at) {
+    const auto line_start = at == 0 ? std::string::npos : text.rfind('\n', at - 1);
+    const std::size_t column = line_start == std::string::npos ? at + 1 : at - line_start;
+    return "line " + std::to_string(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1) +
+           ", column " + std::to_string(column);
+}
+
+// Many lines of a leaf-list, so that the text spans several of the blocks a
+// stream is read in.
+std::string long_document(const std::string &before_end) {
+    std::string text = "{\"m:t\": {\"a\": [\n";
+    for (int i = 0; i < 20000; i++)
+        text += "  \"value " + std::to_string(i) + "\",\n";
+    return text + "  0" + before_end + "]}}";
+}
+
+// JSON text holds no NUL byte: wherever one stands, in a text or a stream,
+// it is refused there, also after a whole document, which nlohmann's lexer
+// would take it for the end of.
+TEST(Rfc7951Read, ANulByteIsRefusedWhereItStands) {
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "\0"s,
+        "{\"m:t\": {}}\0garbage"s,
+        "{\"m:t\": {}}\n\n  \0"s,
+        "{\"m:t\":\0 {}}"s,
+        "{\"m:t\": {\"a\": \"x\0y\"}}"s,
+        "{\"m:t\": {\"a\": 12\0}}"s,
+        "{\"m:t\": {\"a\": tr\0ue}}"s,
+        long_document("\0"s),
+        long_document("\n\0"s),
+    };
+    for (const std::string &text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const std::string message =
+            "malformed JSON: parse error at " + position_of(text, text.find('\0')) + ": a NUL byte, which no JSON text holds";
+        EXPECT_EQ(message_of([&] { zel::JsonTree tree(text); }), message);
+        const Stream stream(text);
+        EXPECT_EQ(message_of([&] { zel::JsonTree::from_stream(stream.file); }), message);
+    }
+    EXPECT_EQ(message_of([] { zel::JsonTree::from_file("/dev/zero"); }),
+              "malformed JSON: parse error at line 1, column 1: a NUL byte, which no JSON text holds")
+        << "an endless input fails at its first byte";
+}
+
+// A stream is read in blocks: a document longer than one reads as its text
+// does, and its messages say where as the text's do.
+TEST(Rfc7951Read, AStreamReadsAsItsText) {
+    const std::string text = long_document("");
+    const Stream stream(text);
+    zel::JsonTree text_tree(text);
+    const std::unique_ptr<zel::JsonTree> stream_tree = zel::JsonTree::from_stream(stream.file);
+    std::vector<std::string> from_text, from_stream;
+    dump(text_tree.top()[0], 0, from_text);
+    dump(stream_tree->top()[0], 0, from_stream);
+    EXPECT_EQ(from_stream.size(), 20002u);
+    EXPECT_EQ(from_stream, from_text);
+    const std::string bad = long_document(", x");
+    const Stream bad_stream(bad);
+    EXPECT_EQ(message_of([&] { zel::JsonTree::from_stream(bad_stream.file); }),
+              message_of([&] { zel::JsonTree tree(bad); }));
 }
 
 } // namespace

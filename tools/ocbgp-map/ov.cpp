@@ -40,34 +40,15 @@ int run_ov(const Options &opt) {
     set_up_host(host, opt);
     host.set_request_tree(&root);
     host.multi_instance = zel::native_multi_instance;
-    zel::TextOutput out(stdout);
-    std::string lost; // the first failed write of an add line: the walk goes on, the run fails
+    RunOutput out;
     if (opt.adds)
-        host.script.on_add = [&out, &lost](const zel::AddCall &a) {
-            try {
-                if (lost.empty())
-                    out.put(add_line(a));
-            } catch (const zel::WriteError &e) {
-                lost = e.what();
-            }
-        };
+        host.script.on_add = [&out](const zel::AddCall &a) { out.put(add_line(a)); };
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
-    if (const std::string failure = walk_failure(host, rc); !failure.empty()) {
-        // The adds made before the failure, then the failure.
-        if (lost.empty())
-            flush_output(out);
-        return fail(failure);
-    }
-    if (!lost.empty())
-        return fail(lost);
-
-    return print_document(
-        out,
-        [&] {
-            if (!opt.adds)
-                zel::print_native(host.out_root(), out);
-        },
-        "the native tree does not fit the native schema");
+    // After a failure, the adds made before it, then the failure.
+    if (out.walked(host, rc) && !opt.adds)
+        out.print([&](zel::TextOutput &text) { zel::print_native(host.out_root(), text); },
+                  "the native tree does not fit the native schema");
+    return out.finish();
 }
 
 } // namespace ocbgp_map

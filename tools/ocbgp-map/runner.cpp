@@ -67,14 +67,21 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"vo", Direction::vo, "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]", kVoFlags,
+    {"vo", Direction::vo, "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE | -]", kVoFlags,
      OCBGP_SAMPLE},
-    {"ov", Direction::ov, "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]", kOvFlags, OCBGP_REQUEST},
+    {"ov", Direction::ov, "ocbgp-map ov [--kind N | --kind=N] [--adds] [--trace] [FILE | -]", kOvFlags,
+     OCBGP_REQUEST},
 };
+
+// One line on stderr, whatever `what` holds: the last guard of every
+// message, beside which the pieces it echoes went through elide() already.
+void say(const char *lead, const std::string &what) {
+    fprintf(stderr, "ocbgp-map: %s%s\n", lead, zel::elide_middle(what, kMaxLine).c_str());
+}
 
 // The reason line, then the usage line of the command (null: of all).
 std::nullopt_t usage_error(const Command *command, const std::string &reason) {
-    fprintf(stderr, "ocbgp-map: %s\n", reason.c_str());
+    say("", reason);
     std::string line = "usage: ";
     if (command != nullptr)
         line += command->usage;
@@ -94,12 +101,24 @@ template <class T> const T *named(std::span<const T> table, std::string_view nam
     return nullptr;
 }
 
-// Why a flag is not one of command's.
-std::string unknown_flag(const Command &command, std::string_view flag) {
+// Why argument `given`, a flag of this name, is not one of command's.
+std::string unknown_flag(const Command &command, std::string_view given, std::string_view name) {
     for (const Command &c : kCommands)
-        if (&c != &command && named<Flag>(c.flags, flag) != nullptr)
-            return quoted(flag) + " is an option of " + std::string(c.name) + ", not of " + std::string(command.name);
-    return "unknown option " + quoted(flag);
+        if (&c != &command && named<Flag>(c.flags, name) != nullptr)
+            return quoted(name) + " is an option of " + std::string(c.name) + ", not of " + std::string(command.name);
+    return "unknown option " + quoted(given);
+}
+
+// "--name=value": the name, and the value after "=" (none without one).
+std::pair<std::string_view, std::optional<std::string_view>> split_flag(std::string_view arg) {
+    const auto equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+    if (equals == std::string_view::npos)
+        return {arg, std::nullopt};
+    return {arg.substr(0, equals), arg.substr(equals + 1)};
+}
+
+std::string takes_no_value(std::string_view name, std::string_view given) {
+    return std::string(name) + " takes no value: " + quoted(given);
 }
 
 struct ResultName {
@@ -142,17 +161,7 @@ std::string imbalance(const zel::Host &host) {
     return parts.empty() ? parts : "the walk left the host's stacks unbalanced: " + parts;
 }
 
-// "cannot write the trace lines: <reason>" when an echo of the walk's trace
-// on stderr failed; empty otherwise.
-std::string trace_failure(const zel::Host &host) {
-    if (host.echo_error() == 0)
-        return {};
-    return std::string("cannot write the trace lines: ") + strerror(host.echo_error());
-}
-
-void warn(const std::string &what) {
-    fprintf(stderr, "ocbgp-map: warning: %s\n", zel::elide_middle(what, kMaxLine).c_str());
-}
+void warn(const std::string &what) { say("warning: ", what); }
 
 bool is_top(const zel_map_node &n, const TopMember &top) {
     return n.tag != nullptr && strcmp(n.tag, top.tag) == 0 && n.ns != nullptr && strcmp(n.ns, top.ns) == 0 &&
@@ -164,11 +173,14 @@ bool is_top(const zel_map_node &n, const TopMember &top) {
 std::optional<Options> parse_args(int argc, char **argv) {
     const std::span<char *> args(argv + 1, argc > 0 ? argc - 1 : 0);
     Options o;
-    for (std::string_view a : args)
+    for (std::string_view a : args) {
         if (a == "--help") {
             o.help = true;
             return o;
         }
+        if (const auto [name, value] = split_flag(a); name == "--help" && value)
+            return usage_error(nullptr, takes_no_value(name, a));
+    }
     if (args.empty())
         return usage_error(nullptr, "no command given");
     const Command *command = named<Command>(kCommands, args[0]);
@@ -179,14 +191,19 @@ std::optional<Options> parse_args(int argc, char **argv) {
     bool have_file = false;
     for (std::size_t i = 1; i < args.size(); i++) {
         const std::string_view a = args[i];
-        if (const Flag *flag = named<Flag>(command->flags, a)) {
-            if (flag->takes_value && ++i == args.size())
-                return usage_error(command, std::string(a) + " takes a value");
-            if (const std::string wrong = flag->set(o, flag->takes_value ? args[i] : ""); !wrong.empty())
+        if (a.starts_with("-") && a != kStandardInput) {
+            const auto [name, joined] = split_flag(a);
+            const Flag *flag = named<Flag>(command->flags, name);
+            if (flag == nullptr)
+                return usage_error(command, unknown_flag(*command, a, name));
+            if (!flag->takes_value && joined)
+                return usage_error(command, takes_no_value(name, a));
+            if (flag->takes_value && !joined && ++i == args.size())
+                return usage_error(command, std::string(name) + " takes a value");
+            const std::string_view value = !flag->takes_value ? "" : joined ? *joined : args[i];
+            if (const std::string wrong = flag->set(o, value); !wrong.empty())
                 return usage_error(command, wrong);
-        } else if (a.starts_with("-"))
-            return usage_error(command, unknown_flag(*command, a));
-        else if (have_file)
+        } else if (have_file)
             return usage_error(command, "extra argument " + quoted(a) + ": one FILE at most");
         else {
             o.file = a;
@@ -198,8 +215,9 @@ std::optional<Options> parse_args(int argc, char **argv) {
 
 std::string help_text() {
     return "ocbgp-map: runs the oc-bgp mapping library on the stand-in host.\n"
+           "\n" +
+           std::string(kCommands[0].usage) +
            "\n"
-           "ocbgp-map vo [--trace] [--xml] [--validate | --no-validate] [FILE]\n"
            "  Native to OpenConfig: reads a native oc-bgp tree in RFC 7951 JSON\n"
            "  (default: " OCBGP_SAMPLE "),\n"
            "  maps it for request kind 10 and prints the OpenConfig tree, typed\n"
@@ -209,14 +227,16 @@ std::string help_text() {
            std::to_string(kValidateUpTo) +
            " entries; --validate: always,\n"
            "  --no-validate: never.\n"
+           "\n" +
+           kCommands[1].usage +
            "\n"
-           "ocbgp-map ov [--kind N] [--adds] [--trace] [FILE]\n"
            "  OpenConfig to native: reads an openconfig-rib-bgp:bgp-rib request in\n"
            "  RFC 7951 JSON (default: " OCBGP_REQUEST "),\n"
            "  maps it for request kind N (default 10) and prints the native tree on\n"
            "  stdout; --adds prints instead each add of the walk, as it is made, as\n"
            "  one JSON object a line.\n"
            "\n"
+           "  FILE     the input document; - reads it from standard input\n"
            "  --trace  the trace-buffer lines of the walk on stderr\n"
            "  --help   this text\n"
            "\n"
@@ -232,43 +252,54 @@ std::string help_text() {
 }
 
 int fail(const std::string &what) {
-    fprintf(stderr, "ocbgp-map: %s\n", zel::elide_middle(what, kMaxLine).c_str());
+    say("", what);
     return EXIT_FAILED;
 }
 
-int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused) {
+void RunOutput::keep_first_lost(const std::function<void()> &write) {
     try {
-        print();
-        out.flush();
+        write();
     } catch (const zel::WriteError &e) {
-        return fail(e.what());
+        if (lost_.empty())
+            lost_ = e.what();
+    }
+}
+
+void RunOutput::put(std::string_view s) {
+    if (lost_.empty())
+        keep_first_lost([&] { out_.put(s); });
+}
+
+bool RunOutput::walked(const zel::Host &host, uint32_t rc) {
+    failure_ = walk_failure(host, rc);
+    if (failure_.empty() && host.echo_error() != 0)
+        failure_ = std::string("cannot write the trace lines: ") + strerror(host.echo_error());
+    return failure_.empty();
+}
+
+void RunOutput::print(const std::function<void(zel::TextOutput &)> &document, const std::string &refused) {
+    if (!lost_.empty())
+        return;
+    try {
+        document(out_);
+    } catch (const zel::WriteError &e) {
+        lost_ = e.what();
     } catch (const std::exception &e) {
-        return fail(refused + ": " + e.what());
+        failure_ = refused + ": " + e.what();
     }
-    return EXIT_OK;
 }
 
-int flush_output(zel::TextOutput &out) {
-    try {
-        out.flush();
-    } catch (const zel::WriteError &e) {
-        return fail(e.what());
-    }
-    return EXIT_OK;
-}
-
-int close_stdout(int rc) {
-    errno = 0;
-    if (fclose(stdout) == 0 || rc != EXIT_OK)
-        return rc;
-    return fail(std::string("cannot write the output: ") + (errno != 0 ? strerror(errno) : "close failed"));
+int RunOutput::finish() {
+    keep_first_lost([this] { out_.close(); });
+    const std::string &line = failure_.empty() ? lost_ : failure_;
+    return line.empty() ? EXIT_OK : fail(line);
 }
 
 std::string json_string(std::string_view s) {
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string quoted(std::string_view s) { return json_string(zel::elide(s)); }
+std::string quoted(std::string_view s) { return zel::elide_quoted(s); }
 
 std::string walk_failure(const zel::Host &host, uint32_t rc) {
     std::string line;
@@ -277,32 +308,35 @@ std::string walk_failure(const zel::Host &host, uint32_t rc) {
         snprintf(text, sizeof text, "mapping failed: 0x%08x %s", rc, result_name(rc));
         line = text;
         if (const char *tag = host.request()->error_tag)
-            line += " (error_tag " + json_string(tag) + ")";
+            line += " (error_tag " + quoted(tag) + ")";
     }
     const std::string left = imbalance(host);
     if (!left.empty())
         line += (line.empty() ? "" : "; ") + left;
-    return line.empty() ? trace_failure(host) : line;
+    return line;
 }
 
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema) {
+    const bool standard_input = file == kStandardInput;
+    const std::string name = standard_input ? "standard input" : file;
     std::unique_ptr<zel::JsonTree> input;
     try {
-        input = zel::JsonTree::from_file(file, mode, &schema);
+        input = standard_input ? zel::JsonTree::from_stream(stdin, mode, &schema)
+                               : zel::JsonTree::from_file(file, mode, &schema);
     } catch (const zel::JsonError &e) {
-        fail(file + ": " + e.what());
+        fail(name + ": " + e.what());
         return nullptr;
     }
     if (input->top().size() != 1 || !is_top(input->top()[0], top)) {
-        fail(file + ": not one " + top.what + ": the document holds exactly the member \"" + top.module + ":" +
+        fail(name + ": not one " + top.what + ": the document holds exactly the member \"" + top.module + ":" +
              top.tag + "\", an object");
         return nullptr;
     }
     for (const std::string &pointer : input->unknown_members())
-        warn(file + ": " + pointer + ": no such node in " + top.module + "; ignored");
+        warn(name + ": " + pointer + ": no such node in " + top.module + "; ignored");
     if (const std::size_t more = input->unknown_member_count() - input->unknown_members().size(); more != 0)
-        warn(file + ": " + counted(more, "more such member") + "; ignored");
+        warn(name + ": " + counted(more, "more such member") + "; ignored");
     return input;
 }
 

@@ -5,6 +5,7 @@
 #define OCBGP_MAP_RUNNER_H
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,41 +40,65 @@ struct Options {
 };
 
 // The options of a command line, or none after printing the usage line of
-// what was wrong on stderr.
+// what was wrong on stderr.  A flag's value is the next argument or follows
+// "=" in its own ("--kind=5"); FILE "-" is standard input.
 std::optional<Options> parse_args(int argc, char **argv);
+
+// What FILE "-" stands for.
+inline constexpr std::string_view kStandardInput = "-";
 
 // The help text, for stdout.
 std::string help_text();
 
-// Prints "ocbgp-map: <what>" on stderr, cut to about 1 KB; answers
+// Prints "ocbgp-map: <what>" on stderr as one line of valid UTF-8 of about
+// 1 KB at most, whatever what holds (zel::elide_middle()); answers
 // EXIT_FAILED.
 int fail(const std::string &what);
 
-// Runs print, which writes the document to out, then flushes out: EXIT_OK,
-// or EXIT_FAILED after the line of a failed write, or of the document the
-// printer refused, introduced by `refused`.
-int print_document(zel::TextOutput &out, const std::function<void()> &print, const std::string &refused);
-
-// Writes what out holds: EXIT_OK, or EXIT_FAILED after the line of a failed
-// write.
-int flush_output(zel::TextOutput &out);
-
-// Closes stdout, so that a write lost on the way still fails the run;
-// answers rc, or EXIT_FAILED after saying why stdout could not be closed.
-int close_stdout(int rc);
-
 // The failure line of a walk that answered rc on host: "mapping failed:
 // 0x<code> <name>" with the request's error tag, and what the walk left on
-// the host's stacks; else, when echoing its trace lines on stderr failed,
-// "cannot write the trace lines: <reason>"; empty when it mapped, left them
-// balanced and its trace lines were written.
+// the host's stacks; empty when it mapped and left them balanced.
 std::string walk_failure(const zel::Host &host, uint32_t rc);
+
+// Stdout for one run: it owns all the run writes there (the --adds lines,
+// the document, the last flush, closing it), keeps the first write lost,
+// after which it writes nothing more, and ends the run with its one failure
+// line: the walk's own, else a trace line the walk lost on stderr, else the
+// document refused, else the write lost.
+class RunOutput {
+  public:
+    explicit RunOutput(std::FILE *stream = stdout) : out_(stream) {}
+    RunOutput(const RunOutput &) = delete;
+    RunOutput &operator=(const RunOutput &) = delete;
+
+    // Writes s, the walk going on after a lost write.
+    void put(std::string_view s);
+    // Whether the walk that answered rc on host mapped, left the host's
+    // stacks balanced and had its trace lines written; else that is the
+    // run's failure.
+    bool walked(const zel::Host &host, uint32_t rc);
+    // Runs document, which writes the document to its TextOutput; the
+    // document it refuses, introduced by `refused`, is the run's failure.
+    void print(const std::function<void(zel::TextOutput &)> &document, const std::string &refused);
+    // Writes what is buffered and closes the stream: EXIT_OK, or EXIT_FAILED
+    // after the run's failure line.
+    int finish();
+
+  private:
+    // Runs write; keeps its failure when it is the first write lost.
+    void keep_first_lost(const std::function<void()> &write);
+
+    zel::TextOutput out_;
+    std::string failure_; // the walk's, a lost trace line's, or the document refused
+    std::string lost_;    // the first write lost
+};
 
 // s as a JSON string; bytes that are no UTF-8 become U+FFFD, so that it
 // never throws (it runs inside the walk, too).
 std::string json_string(std::string_view s);
 
-// s, cut when long, as a JSON string: how a message quotes an argument.
+// s, cut when long and escaped, as a JSON string: how a message quotes an
+// argument (zel::elide_quoted()).
 std::string quoted(std::string_view s);
 
 // The one top-level member a direction reads.
@@ -84,10 +109,11 @@ struct TopMember {
     const char *ns;
 };
 
-// FILE read in the given mode against schema, holding exactly the top
-// member given; null after printing why not.  Members of a data tree in the
-// namespace of their parent that the schema does not have are named on
-// stderr, each a warning line (a request's walk reads them all).
+// FILE (standard input for "-") read in the given mode against schema,
+// holding exactly the top member given; null after printing why not.
+// Members of a data tree in the namespace of their parent that the schema
+// does not have are named on stderr, each a warning line (a request's walk
+// reads them all).
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema);
 

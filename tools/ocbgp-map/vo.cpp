@@ -40,18 +40,18 @@ int run_vo(const Options &opt) {
 
     zel::Host host(ZEL_REQUEST_KIND_10);
     set_up_host(host, opt);
+    RunOutput out;
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &input->top()[0], host.out());
-    if (const std::string failure = walk_failure(host, rc); !failure.empty())
-        return fail(failure);
-    // The output tree holds its own copy of all it prints: the input goes
-    // before typing and printing need their memory.
-    input.reset();
-
-    zel::TextOutput out(stdout);
-    const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
-                                              validate_up_to(opt.validation)};
-    return print_document(
-        out, [&] { model->print(host.out_root(), print, out); }, "the OpenConfig tree does not fit the model");
+    if (out.walked(host, rc)) {
+        // The output tree holds its own copy of all it prints: the input goes
+        // before typing and printing need their memory.
+        input.reset();
+        const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
+                                                  validate_up_to(opt.validation)};
+        out.print([&](zel::TextOutput &text) { model->print(host.out_root(), print, text); },
+                  "the OpenConfig tree does not fit the model");
+    }
+    return out.finish();
 }
 
 } // namespace ocbgp_map
