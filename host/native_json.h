@@ -31,6 +31,12 @@ const SchemaView &native_schema();
 // model has no list or leaf-list on it.
 std::size_t native_multi_instance(std::string_view path);
 
+// Whether more than one native leaf maps to the OpenConfig leaf at this
+// schema path (the next hop, from either address family), so that the
+// native-to-OpenConfig walk gives it the value of the last (for
+// Host::takes_last_value).
+bool native_shared_target(std::string_view oc_path);
+
 // An output tree that is no native tree.  path() is the data path of the
 // offending node, list entries and leaf-list values numbered from 1.
 class NativeTreeError : public std::runtime_error {

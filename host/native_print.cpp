@@ -31,6 +31,10 @@ constexpr NativeNode kNativeNodes[] = {
 
 static_assert(std::ranges::is_sorted(kNativeNodes, {}, &NativeNode::path), "binary search needs sorted paths");
 
+constexpr std::string_view kSharedTargets[] = {
+#include "native_shared_targets.inc"
+};
+
 // What a node of each kind looks like in an output tree, by NativeKind.
 struct Shape {
     const char *name;
@@ -295,6 +299,8 @@ std::size_t native_multi_instance(std::string_view path) {
             return instance;
     }
 }
+
+bool native_shared_target(std::string_view oc_path) { return std::ranges::count(kSharedTargets, oc_path) != 0; }
 
 std::optional<NativeKind> native_kind(std::string_view schema_path) {
     const NativeNode *n = native_node(schema_path);

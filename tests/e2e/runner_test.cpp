@@ -745,4 +745,44 @@ TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
     }
 }
 
+// What the output would lose as it is printed: a leaf the native tree gives
+// two values is refused, naming both, instead of printed with the last.
+struct KeptValueCase {
+    const char *name;
+    const char *input;
+    std::vector<std::string> args; // "{FILE}" stands for the input file
+    int exit_code;
+    const char *out; // stdout holds it; "": stdout is empty
+    const char *err; // all of stderr
+};
+
+const KeptValueCase kKeptValues[] = {
+    {"LeafGivenTwoValues", NATIVE_ROUTE(R"("route-attr-list": {"med": "5", "example-ext:med": "7"})"),
+     {"vo", "{FILE}"}, 1, "",
+     "ocbgp-map: " OC_ROUTE_PATH "/attributes/med: a second value \"7\" for a leaf that holds \"5\"\n"},
+};
+
+// The runner on input written to a file, "{FILE}" in args standing for it.
+Outcome runner_on(const Scratch &s, const std::string &input, const std::vector<std::string> &args) {
+    const std::string file = s.file("in.json", input).string();
+    std::vector<std::string> given;
+    for (const auto &a : args)
+        given.push_back(with_file(a, file));
+    return runner(s, given);
+}
+
+TEST(Runner, OutputKeepsEveryValueMapped) {
+    for (const KeptValueCase &c : kKeptValues) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const Outcome r = runner_on(s, c.input, c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        if (*c.out == '\0')
+            EXPECT_THAT(r.out, IsEmpty());
+        else
+            EXPECT_THAT(r.out, testing::HasSubstr(c.out));
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 } // namespace

@@ -221,4 +221,18 @@ TEST(NativeKind, MultiInstanceIsTheInnermostListOrLeafList) {
         EXPECT_EQ(c.path.substr(0, zel::native_multi_instance(c.path)), c.instance) << c.path;
 }
 
+// The OpenConfig leaves the native walk gives more than one native value by
+// design: the next hop of either address family, where both are mapped.
+TEST(NativeKind, SharedTargetsAreTheNextHopsOfBothFamilies) {
+    const std::string afi = "/bgp-rib/afi-safis/afi-safi/";
+    for (const char *next_hop : {"ipv4-unicast/loc-rib/routes/route/attributes/next-hop",
+                                 "ipv6-unicast/neighbors/neighbor/adj-rib-in-post/routes/route/attributes/next-hop"})
+        EXPECT_TRUE(zel::native_shared_target(afi + next_hop)) << next_hop;
+    // The IPv4 Adj-RIB-In-Post maps no IPv6 next hop.
+    for (const char *one : {"ipv4-unicast/neighbors/neighbor/adj-rib-in-post/routes/route/attributes/next-hop",
+                            "ipv4-unicast/loc-rib/routes/route/attributes/med", "ipv4-unicast/loc-rib/num-routes"})
+        EXPECT_FALSE(zel::native_shared_target(afi + one)) << one;
+    EXPECT_FALSE(zel::native_shared_target(ROUTE "/route-attr-list/next-hop/ipv4-address"));
+}
+
 } // namespace

@@ -40,9 +40,16 @@ int run_vo(const Options &opt) {
 
     zel::Host host(ZEL_REQUEST_KIND_10);
     set_up_host(host, opt);
+    // The next hop of either address family maps to one OpenConfig leaf:
+    // the last given is the one the walk means.
+    host.takes_last_value = zel::native_shared_target;
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &input->top()[0], host.out());
     if (const std::string failure = walk_failure(host, rc); !failure.empty())
         return fail(failure);
+    // The tree would print the last of two values: the first is lost.
+    if (const auto &conflict = host.value_conflict())
+        return fail(conflict->path + ": a second value \"" + zel::elide(conflict->offered) +
+                    "\" for a leaf that holds \"" + zel::elide(conflict->held) + "\"");
     // The output tree holds its own copy of all it prints: the input goes
     // before typing and printing need their memory.
     input.reset();
