@@ -746,7 +746,8 @@ TEST(Runner, AModelDirectoryWithoutAnImportNamesIt) {
 }
 
 // What the output would lose as it is printed: a leaf the native tree gives
-// two values is refused, naming both, instead of printed with the last.
+// two values is refused, naming both, instead of printed with the last; in
+// XML a CR, which a reader would take for LF, is written as a reference.
 struct KeptValueCase {
     const char *name;
     const char *input;
@@ -760,6 +761,8 @@ const KeptValueCase kKeptValues[] = {
     {"LeafGivenTwoValues", NATIVE_ROUTE(R"("route-attr-list": {"med": "5", "example-ext:med": "7"})"),
      {"vo", "{FILE}"}, 1, "",
      "ocbgp-map: " OC_ROUTE_PATH "/attributes/med: a second value \"7\" for a leaf that holds \"5\"\n"},
+    {"CarriageReturnInXml", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "64501\r64502"})"), {"vo", "--xml", "{FILE}"},
+     0, "<as-path>64501&#13;64502</as-path>", ""},
 };
 
 // The runner on input written to a file, "{FILE}" in args standing for it.
