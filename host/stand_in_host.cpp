@@ -165,9 +165,10 @@ std::vector<std::string> Host::out_paths() const {
     auto walk = [&](auto &self, const OutNode &n, const std::string &path) -> void {
         std::map<std::string_view, int> index;
         for (const OutNode *c : n.children) {
-            std::string p = path + "/" + std::string(c->tag());
+            std::string p = path;
+            p.append("/").append(c->tag());
             if (c->multi)
-                p += "[" + std::to_string(++index[c->tag()]) + "]";
+                p.append("[").append(std::to_string(++index[c->tag()])).append("]");
             lines.push_back(c->has_value() ? p + "=" + std::string(c->value()) : p);
             self(self, *c, p);
         }
