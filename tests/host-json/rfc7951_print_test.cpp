@@ -264,10 +264,16 @@ const SameCase kSameCases[] = {
 };
 
 // text with every `from` replaced by `to`.
-std::string replaced(std::string text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = text.find(from, at);
+        out.append(text.substr(at, found - at));
+        if (found == std::string_view::npos)
+            return out;
+        out.append(to);
+        at = found + from.size();
+    }
 }
 
 class SameAsLibyang : public testing::TestWithParam<SameCase> {};
@@ -281,7 +287,7 @@ TEST_P(SameAsLibyang, InBothFormats) {
         // libyang writes a CR in XML text as it is, which a reader takes for
         // a line feed; the printer writes the reference.
         if (format == zel::OcModel::Format::xml)
-            expected = replaced(std::move(expected), "\r", "&#13;");
+            expected = replaced(expected, "\r", "&#13;");
         EXPECT_EQ(model().print(host.out_root(), format), expected);
     }
 }
