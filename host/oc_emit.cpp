@@ -1,7 +1,9 @@
 // Printing a typed OpenConfig tree as libyang 2.1 prints its data trees
 // (LYD_PRINT_WITHSIBLINGS, formatted, explicit defaults), byte for byte: a
-// test holds both printers to the same documents.
+// test holds both printers to the same documents.  One exception: XML text
+// holding a CR, which libyang writes as it is and a reader takes for LF.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -167,7 +169,7 @@ class XmlEmitter : Emitter {
         out_.put(' ');
         out_.put(name);
         out_.put("=\"");
-        out_.put(value);
+        escaped(value, kInAttribute);
         out_.put('"');
     }
 
@@ -192,18 +194,45 @@ class XmlEmitter : Emitter {
         if (text.empty())
             return out_.put("/>\n");
         out_.put('>');
-        escaped(text);
+        escaped(text, kInText);
         close(n);
     }
 
-    void escaped(std::string_view s) {
+    // Markup as libyang escapes it, and as a character reference what a
+    // reader would normalise, so that reading the document gives the value:
+    // end-of-line handling turns a CR into LF, attribute-value
+    // normalisation turns tab, LF and CR into blanks (XML 1.0, 2.11 and
+    // 3.3.3).  One bit a character, all of them below 64.
+    static constexpr uint64_t kInText = 1ull << '&' | 1ull << '<' | 1ull << '>' | 1ull << '\r';
+    static constexpr uint64_t kInAttribute = kInText | 1ull << '"' | 1ull << '\t' | 1ull << '\n';
+
+    static const char *reference(char c) {
+        switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\t':
+            return "&#9;";
+        case '\n':
+            return "&#10;";
+        default: // '\r', the last the masks hold
+            return "&#13;";
+        }
+    }
+
+    void escaped(std::string_view s, uint64_t escapes) {
         std::size_t plain = 0;
         for (std::size_t i = 0; i < s.size(); i++) {
-            const char *entity = s[i] == '&' ? "&amp;" : s[i] == '<' ? "&lt;" : s[i] == '>' ? "&gt;" : nullptr;
-            if (entity == nullptr)
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 64 || (escapes >> c & 1) == 0)
                 continue;
             out_.put(s.substr(plain, i - plain));
-            out_.put(entity);
+            out_.put(reference(s[i]));
             plain = i + 1;
         }
         out_.put(s.substr(plain));

@@ -2,6 +2,7 @@
 // schema nodes, values checked by their types' plugins (each distinct value
 // once), and children put in the order libyang keeps them.
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -26,9 +27,15 @@ bool is_date_and_time(const lysc_type *type) {
            std::string_view(type->plugin->id).find(" date-and-time,") != std::string_view::npos;
 }
 
+// Whether n of Unit make less than one Whole: an hour of the day, a minute
+// of the hour, a second of the minute.
+template <class Unit, class Whole> bool part_of(int n) { return n >= 0 && Unit(n) < Whole(1); }
+
 // Whether each field of v, a date-and-time its pattern took
 // ("YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)"), is in its range as written.
 bool date_and_time_exists(std::string_view v) {
+    using namespace std::chrono;
+    // The number the digits at `at` write; -1 where there are none.
     const auto field = [v](std::size_t at, std::size_t digits) {
         int n = 0;
         for (std::size_t i = at; i < at + digits; i++) {
@@ -38,20 +45,16 @@ bool date_and_time_exists(std::string_view v) {
         }
         return n;
     };
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1)
+    const int y = field(0, 4), m = field(5, 2), d = field(8, 2);
+    if (y < 0 || m < 0 || d < 0 || !year_month_day(year(y), month(m), day(d)).ok())
         return false;
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
-        return false;
-    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    if (!part_of<hours, days>(field(11, 2)) || !part_of<minutes, hours>(field(14, 2)) ||
+        !part_of<seconds, minutes>(field(17, 2)))
         return false;
     if (v.ends_with('Z'))
         return true;
-    const int offset_hour = field(v.size() - 5, 2), offset_minute = field(v.size() - 2, 2);
-    return v.size() >= 6 && offset_hour >= 0 && offset_hour <= 23 && offset_minute >= 0 && offset_minute <= 59;
+    return v.size() >= 6 && part_of<hours, days>(field(v.size() - 5, 2)) &&
+           part_of<minutes, hours>(field(v.size() - 2, 2));
 }
 
 } // namespace

@@ -39,13 +39,14 @@ class TreeBuilder {
     Tree build(const OutNode &root) {
         Tree tree;
         for (const OutNode *top : root.children) {
-            lyd_node *node = make(*top, nullptr, nullptr, std::string(inherited_ns(*top)), "/" + std::string(top->tag()));
+            const std::string path = std::string("/").append(top->tag());
+            lyd_node *node = make(*top, nullptr, nullptr, std::string(inherited_ns(*top)), path);
             lyd_node *first = tree.release();
             const LY_ERR rc = lyd_insert_sibling(first, node, &first);
             tree.reset(first);
             if (rc != LY_SUCCESS) {
                 lyd_free_tree(node);
-                fail("/" + std::string(top->tag()), last_error(ctx_));
+                fail(path, last_error(ctx_));
             }
         }
         return tree;

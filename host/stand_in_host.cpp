@@ -165,9 +165,10 @@ std::vector<std::string> Host::out_paths() const {
     auto walk = [&](auto &self, const OutNode &n, const std::string &path) -> void {
         std::map<std::string_view, int> index;
         for (const OutNode *c : n.children) {
-            std::string p = path + "/" + std::string(c->tag());
+            std::string p = path;
+            p.append("/").append(c->tag());
             if (c->multi)
-                p += "[" + std::to_string(++index[c->tag()]) + "]";
+                p.append("[").append(std::to_string(++index[c->tag()])).append("]");
             lines.push_back(c->has_value() ? p + "=" + std::string(c->value()) : p);
             self(self, *c, p);
         }
@@ -197,10 +198,14 @@ uint32_t Host::add_path(void *parent, const char *path, const char *ns, const ch
         OutNode *at = add_target(parent, path, multi != 0);
         at->rec.ns = ns != nullptr && *ns != '\0' ? kept_name(ns) : nullptr;
         // Selecting a leaf again (an expansion after a content match) keeps
-        // the value it was given.
+        // the value it was given; another value takes its place, as asked,
+        // but is noted.
         if (value != nullptr) {
-            if (!at->has_value() || strcmp(at->rec.value, value) != 0)
+            if (!at->has_value() || strcmp(at->rec.value, value) != 0) {
+                if (at->has_value() && !value_conflict_)
+                    note_conflict(parent, *at, value);
                 at->rec.value = keep(values_, value);
+            }
             at->rec.node_flags |= ZEL_NODE_HAS_VALUE;
         }
         if (src != nullptr)
@@ -230,16 +235,17 @@ OutNode *newest_child(const OutNode &n, std::string_view tag) {
 
 } // namespace
 
+// Below an input node the path is a bare child name; that child lives in a
+// tree of its own hung off the input node's address.
+OutNode *Host::detached_root(const zel_map_node *input) {
+    auto &detached = detached_[input];
+    if (detached == nullptr)
+        detached = new_node(nullptr, tag_of(input));
+    return detached;
+}
+
 OutNode *Host::add_target(void *parent, const char *path, bool multi) {
-    // Below an input node the path is a bare child name; that child lives in
-    // a tree of its own hung off the input node's address.
-    OutNode *at = root_;
-    if (parent != out_) {
-        auto &detached = detached_[static_cast<const zel_map_node *>(parent)];
-        if (detached == nullptr)
-            detached = new_node(nullptr, tag_of(static_cast<zel_map_node *>(parent)));
-        at = detached;
-    }
+    OutNode *at = add_root(parent);
     // A multi add makes anew the first step that reaches instance_end.
     const std::size_t length = strlen(path);
     std::size_t instance_end = SIZE_MAX; // no step
@@ -266,6 +272,36 @@ OutNode *Host::add_target(void *parent, const char *path, bool multi) {
         seg = end + 1;
     }
     return at;
+}
+
+namespace {
+
+// Appends the nodes from `from` down to `to`; false, appending nothing, when
+// `to` is not in from's tree.
+bool chain_to(const OutNode &from, const OutNode *to, std::vector<const OutNode *> &chain) {
+    chain.push_back(&from);
+    if (&from == to)
+        return true;
+    for (const OutNode *c : from.children)
+        if (chain_to(*c, to, chain))
+            return true;
+    chain.pop_back();
+    return false;
+}
+
+} // namespace
+
+// Only the first is noted, so the tree is searched for the node's chain once
+// at most.
+void Host::note_conflict(void *parent, const OutNode &at, const char *offered) {
+    const OutNode &root = *add_root(parent);
+    std::vector<const OutNode *> chain;
+    chain_to(root, &at, chain);
+    std::string path;
+    if (&root != root_)
+        path.append("/").append(root.tag());
+    path.append(data_path(chain));
+    value_conflict_ = ValueConflict{std::move(path), std::string(at.value()), offered};
 }
 
 void Host::note_add(void *parent, const char *path, const char *ns, const char *value,

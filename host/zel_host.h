@@ -140,6 +140,13 @@ struct OutNode {
 // among the instances of their tag under their parent.
 std::string data_path(std::span<const OutNode *const> chain);
 
+// An add that gave a node a value other than the one it held: the tree has
+// lost the first, and a runner refuses to print it.
+struct ValueConflict {
+    std::string path;          // data_path() of the node; below an input node, from its tag
+    std::string held, offered; // the value the node held, the one the add gave
+};
+
 class Host;
 
 struct Script {
@@ -230,6 +237,11 @@ class Host {
     // wherever an entry is added by its own path.
     std::function<std::size_t(std::string_view path)> multi_instance;
     const OutNode &out_root() const { return *root_; }
+    // The first add that replaced a node's value by another (the node takes
+    // the new one, as the add asked); none when every value added stands.
+    // An add of the value held, or of none, replaces nothing, and a multi
+    // add makes a node of its own.
+    const std::optional<ValueConflict> &value_conflict() const { return value_conflict_; }
     // Every node of the output tree as "path[=value]" lines, pre-order; list
     // entries are numbered "path[1]", "path[2]" under their parent.
     std::vector<std::string> out_paths() const;
@@ -305,8 +317,15 @@ class Host {
     OutNode *new_node(OutNode *parent, std::string_view tag);
     // The Host's one copy of a tag or namespace.
     const char *kept_name(std::string_view name);
+    // The tree an add below parent goes to: the output tree, or the one
+    // hung off an input node, made when new.
+    OutNode *add_root(void *parent) {
+        return parent == out_ ? root_ : detached_root(static_cast<const zel_map_node *>(parent));
+    }
+    OutNode *detached_root(const zel_map_node *input);
     // The node an add of path below parent lands on, made as needed.
     OutNode *add_target(void *parent, const char *path, bool multi);
+    void note_conflict(void *parent, const OutNode &at, const char *offered);
     void note_add(void *parent, const char *path, const char *ns, const char *value,
                   zel_map_node *src, bool wants_out_node, uint32_t multi, uint32_t add_flag,
                   uint32_t result);
@@ -340,6 +359,7 @@ class Host {
     std::vector<const zel_map_node *> output_list_;
     std::deque<zel_itree_rec> itree_; // peaked records stay valid across pushes
     std::map<const zel_map_node *, OutNode *> detached_; // adds below input nodes
+    std::optional<ValueConflict> value_conflict_;
     std::deque<std::string> strdups_;
     uint32_t trace_index_ = 0;
     int echo_error_ = 0;

@@ -107,9 +107,21 @@ TEST(Runner, PrintsTheSampleByDefault) {
 }
 
 // The fixtures the library's own end-to-end test maps, through the runner,
-// which reads them against the native schema and may skip validation.
+// which reads them against the native schema and may skip validation.  The
+// route-level fixtures give every route both next hops, which map to the one
+// OpenConfig next-hop leaf: the runner refuses to print the last alone.
 TEST(Runner, MapsEveryFixtureAsTheLibraryDoes) {
-    for (const char *name : {"route-levels-ipv4", "route-levels-ipv6", "foreign", "sparse"})
+    for (const char *name : {"route-levels-ipv4", "route-levels-ipv6"}) {
+        SCOPED_TRACE(name);
+        Scratch s;
+        const Outcome r =
+            runner(s, {"vo", (fs::path(E2E_FIXTURES) / (std::string(name) + ".native.json")).string()});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_THAT(r.out, IsEmpty());
+        EXPECT_THAT(r.err, testing::MatchesRegex("ocbgp-map: /bgp-rib/.*/attributes/next-hop: a second value "
+                                                 "\"[0-9a-f:]+\" for a leaf that holds \"[0-9.]+\"\n"));
+    }
+    for (const char *name : {"foreign", "sparse"})
         for (const char *validation : {"--validate", "--no-validate"}) {
             SCOPED_TRACE(std::string(name) + " " + validation);
             Scratch s;
@@ -876,6 +888,50 @@ TEST(Runner, StandardInputAndJoinedValuesReadAsTheirLongForms) {
         EXPECT_EQ(piped.out, from_file.out);
     }
     EXPECT_EQ(runner(s, {"ov", "--adds", "--kind=10"}).out, runner(s, {"ov", "--adds", "--kind", "10"}).out);
+}
+
+
+// What the output would lose as it is printed: a leaf the native tree gives
+// two values is refused, naming both, instead of printed with the last; in
+// XML a CR, which a reader would take for LF, is written as a reference.
+struct KeptValueCase {
+    const char *name;
+    const char *input;
+    std::vector<std::string> args; // "{FILE}" stands for the input file
+    int exit_code;
+    const char *out; // stdout holds it; "": stdout is empty
+    const char *err; // all of stderr
+};
+
+const KeptValueCase kKeptValues[] = {
+    {"LeafGivenTwoValues", NATIVE_ROUTE(R"("route-attr-list": {"med": "5", "example-ext:med": "7"})"),
+     {"vo", "{FILE}"}, 1, "",
+     "ocbgp-map: " OC_ROUTE_PATH "/attributes/med: a second value \"7\" for a leaf that holds \"5\"\n"},
+    {"CarriageReturnInXml", NATIVE_ROUTE(R"("route-attr-list": {"as-path": "64501\r64502"})"), {"vo", "--xml", "{FILE}"},
+     0, "<as-path>64501&#13;64502</as-path>", ""},
+};
+
+// The runner on input written to a file, "{FILE}" in args standing for it.
+Outcome runner_on(const Scratch &s, const std::string &input, const std::vector<std::string> &args) {
+    const std::string file = s.file("in.json", input).string();
+    std::vector<std::string> given;
+    for (const auto &a : args)
+        given.push_back(with_file(a, file));
+    return runner(s, given);
+}
+
+TEST(Runner, OutputKeepsEveryValueMapped) {
+    for (const KeptValueCase &c : kKeptValues) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const Outcome r = runner_on(s, c.input, c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        if (*c.out == '\0')
+            EXPECT_THAT(r.out, IsEmpty());
+        else
+            EXPECT_THAT(r.out, testing::HasSubstr(c.out));
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 } // namespace

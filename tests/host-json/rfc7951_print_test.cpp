@@ -4,9 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <libyang/libyang.h>
+
+#include "oc_typed.h"
 #include "rfc7951.h"
 #include "ymap_oc_bgp.h"
 
@@ -258,6 +263,19 @@ const SameCase kSameCases[] = {
                  {kRouteLeaf + "prefix", "10.0.0.0/9"}})},
 };
 
+// text with every `from` replaced by `to`.
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = text.find(from, at);
+        out.append(text.substr(at, found - at));
+        if (found == std::string_view::npos)
+            return out;
+        out.append(to);
+        at = found + from.size();
+    }
+}
+
 class SameAsLibyang : public testing::TestWithParam<SameCase> {};
 
 TEST_P(SameAsLibyang, InBothFormats) {
@@ -265,7 +283,12 @@ TEST_P(SameAsLibyang, InBothFormats) {
     build(host, GetParam().adds);
     for (const auto format : {zel::OcModel::Format::json, zel::OcModel::Format::xml}) {
         SCOPED_TRACE(format == zel::OcModel::Format::json ? "json" : "xml");
-        EXPECT_EQ(model().print(host.out_root(), format), model().print_by_libyang(host.out_root(), format));
+        std::string expected = model().print_by_libyang(host.out_root(), format);
+        // libyang writes a CR in XML text as it is, which a reader takes for
+        // a line feed; the printer writes the reference.
+        if (format == zel::OcModel::Format::xml)
+            expected = replaced(expected, "\r", "&#13;");
+        EXPECT_EQ(model().print(host.out_root(), format), expected);
     }
 }
 
@@ -306,6 +329,72 @@ TEST_P(PrintDateError, IsRefusedNotRolledOver) {
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, PrintDateError, testing::ValuesIn(kDateCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct LyCtxFree {
+    void operator()(ly_ctx *ctx) const { ly_ctx_destroy(ctx); }
+};
+using LyCtx = std::unique_ptr<ly_ctx, LyCtxFree>;
+
+struct LyTreeFree {
+    void operator()(lyd_node *tree) const { lyd_free_all(tree); }
+};
+using LyTree = std::unique_ptr<lyd_node, LyTreeFree>;
+
+// The document as an XML reader has it: end-of-line handling (XML 1.0,
+// 2.11), which libyang's parser leaves out, then libyang's parse.
+LyTree read_xml(ly_ctx *ctx, const std::string &xml) {
+    const std::string normalised = replaced(replaced(xml, "\r\n", "\n"), "\r", "\n");
+    lyd_node *tree = nullptr;
+    EXPECT_EQ(lyd_parse_data_mem(ctx, normalised.c_str(), LYD_XML, LYD_PARSE_STRICT | LYD_PARSE_ONLY, 0, &tree),
+              LY_SUCCESS)
+        << normalised;
+    return LyTree(tree);
+}
+
+// Values an XML reader would read otherwise than written, as text.
+const char *const kNormalisedValues[] = {"64501\r64502", "a\r\nb", "\r", "\r\n", "x\ny", "\t", " <&>\"' "};
+
+TEST(Rfc7951Print, XmlReadsBackAsTheMappedValues) {
+    std::vector<Add> adds = {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS}};
+    for (const char *value : kNormalisedValues) {
+        adds.push_back({kRoute, nullptr, 1});
+        adds.push_back({kRouteLeaf + "attributes/as-path", value});
+    }
+    const std::string xml = print(adds, zel::OcModel::Format::xml);
+    ly_ctx *raw = nullptr;
+    ASSERT_EQ(ly_ctx_new(zel::OcModel::default_dir().c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &raw), LY_SUCCESS);
+    const LyCtx ctx(raw);
+    for (const char *name : {"openconfig-rib-bgp", "openconfig-bgp-types"})
+        ASSERT_NE(ly_ctx_load_module(ctx.get(), name, nullptr, nullptr), nullptr) << name;
+    const LyTree tree = read_xml(ctx.get(), xml);
+    ly_set *found = nullptr;
+    ASSERT_EQ(lyd_find_xpath(tree.get(), "//attributes/as-path", &found), LY_SUCCESS);
+    std::vector<std::string> values;
+    for (uint32_t i = 0; i < found->count; i++)
+        values.emplace_back(lyd_get_value(found->dnodes[i]));
+    ly_set_free(found, nullptr);
+    EXPECT_THAT(values, testing::ElementsAreArray(kNormalisedValues));
+}
+
+// libyang prints a namespace as it is; the model's have nothing to escape,
+// so a module of its own holds every character that needs it.
+TEST(Rfc7951Print, XmlAttributeValuesReadBackAsWritten) {
+    ly_ctx *raw = nullptr;
+    ASSERT_EQ(ly_ctx_new(nullptr, 0, &raw), LY_SUCCESS);
+    const LyCtx ctx(raw);
+    const std::string ns = "urn:example:a&b<c>\"d\te\nf\rg\r\nh";
+    const std::string yang = "module m { yang-version 1.1; namespace '" + ns + "'; prefix m; leaf v { type string; } }";
+    ASSERT_EQ(lys_parse_mem(ctx.get(), yang.c_str(), LYS_IN_YANG, nullptr), LY_SUCCESS);
+    zel::Host host;
+    build(host, {{"/v", "x", 0, nullptr, ns.c_str()}});
+    std::string xml;
+    zel::TextOutput out(xml);
+    zel::emit_xml(zel::TypedTree(ctx.get(), host.out_root()), ctx.get(), out);
+    EXPECT_EQ(xml, "<v xmlns=\"urn:example:a&amp;b&lt;c&gt;&quot;d&#9;e&#10;f&#13;g&#13;&#10;h\">x</v>\n");
+    const LyTree tree = read_xml(ctx.get(), xml);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_STREQ(tree->schema->module->ns, ns.c_str());
+}
 
 TEST(Rfc7951Print, ModelDirectoryWithoutTheModelIsNamed) {
     try {

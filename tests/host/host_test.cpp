@@ -144,4 +144,57 @@ TEST(HostDispatch, MatchAndRequestOperations) {
     EXPECT_NE(zel_map_is_request_add(&n), 0);
 }
 
+// A value an add gives a node holding another is kept by the tree, as the
+// library asked, and the first such replace is noted: that tree has lost a
+// value.
+struct ConflictAdd {
+    const char *path;
+    const char *value;
+    uint32_t multi = 0;
+    bool below_input = false; // below the input node "in" instead of the output tree
+};
+
+struct ConflictCase {
+    const char *name;
+    std::vector<ConflictAdd> adds;
+    const char *path = nullptr; // the conflict noted; null: none
+    const char *held = "", *offered = "";
+    int failing_add = 0; // the add (1-based) the host fails
+};
+
+const ConflictCase kConflictCases[] = {
+    {"AnotherValueInTheNewestEntry",
+     {{"/r/l", nullptr, 1}, {"/r/l/k", "1"}, {"/r/l", nullptr, 1}, {"/r/l/k", "2"}, {"/r/l/k", "3"}},
+     "/r/l[2]/k", "2", "3"},
+    {"OnlyTheFirstIsNoted", {{"/r/k", "1"}, {"/r/k", "2"}, {"/r/m", "a"}, {"/r/m", "b"}}, "/r/k", "1", "2"},
+    {"BelowAnInputNode", {{"x/y", "1", 0, true}, {"x/y", "2", 0, true}}, "/in/x/y", "1", "2"},
+    {"TheSameValueAgain", {{"/r/k", "1"}, {"/r/k", "1"}}},
+    // A selection after a content match: the value stays.
+    {"NoValueKeepsTheValue", {{"/r/k", "1"}, {"/r/k", nullptr}, {"/r/k", "1"}}},
+    {"LeafListValuesAreInstancesOfTheirOwn", {{"/r/ll", "a", 1}, {"/r/ll", "b", 1}, {"/r/ll", "a", 1}}},
+    {"AFailedAddReplacesNothing", {{"/r/k", "1"}, {"/r/k", "2"}}, nullptr, "", "", 2},
+};
+
+TEST(HostTree, NotesTheFirstValueAnAddReplaces) {
+    for (const ConflictCase &c : kConflictCases) {
+        SCOPED_TRACE(c.name);
+        zel::Host h;
+        if (c.failing_add != 0)
+            h.script.add_results[c.failing_add] = 0x1234;
+        zel_map_node input{};
+        input.tag = "in";
+        for (const ConflictAdd &a : c.adds)
+            zel_map_datatree_add_path_flagged(h.ctx(), a.below_input ? static_cast<void *>(&input) : h.out(), a.path,
+                                              "urn:x", a.value, nullptr, nullptr, a.multi, 0);
+        if (c.path == nullptr) {
+            EXPECT_FALSE(h.value_conflict()) << h.value_conflict()->path;
+            continue;
+        }
+        ASSERT_TRUE(h.value_conflict());
+        EXPECT_EQ(h.value_conflict()->path, c.path);
+        EXPECT_EQ(h.value_conflict()->held, c.held);
+        EXPECT_EQ(h.value_conflict()->offered, c.offered);
+    }
+}
+
 } // namespace

@@ -277,6 +277,13 @@ bool RunOutput::walked(const zel::Host &host, uint32_t rc) {
     return failure_.empty();
 }
 
+bool RunOutput::kept_every_value(const zel::Host &host) {
+    if (const auto &conflict = host.value_conflict())
+        failure_ = conflict->path + ": a second value \"" + zel::elide(conflict->offered) +
+                   "\" for a leaf that holds \"" + zel::elide(conflict->held) + "\"";
+    return failure_.empty();
+}
+
 void RunOutput::print(const std::function<void(zel::TextOutput &)> &document, const std::string &refused) {
     if (!lost_.empty())
         return;

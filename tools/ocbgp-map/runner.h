@@ -77,6 +77,10 @@ class RunOutput {
     // stacks balanced and had its trace lines written; else that is the
     // run's failure.
     bool walked(const zel::Host &host, uint32_t rc);
+    // Whether no add of the walk replaced a value the output tree held
+    // (zel::Host::value_conflict()); else the tree would print the last of
+    // two values, and that is the run's failure.
+    bool kept_every_value(const zel::Host &host);
     // Runs document, which writes the document to its TextOutput; the
     // document it refuses, introduced by `refused`, is the run's failure.
     void print(const std::function<void(zel::TextOutput &)> &document, const std::string &refused);

@@ -42,7 +42,7 @@ int run_vo(const Options &opt) {
     set_up_host(host, opt);
     RunOutput out;
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &input->top()[0], host.out());
-    if (out.walked(host, rc)) {
+    if (out.walked(host, rc) && out.kept_every_value(host)) {
         // The output tree holds its own copy of all it prints: the input goes
         // before typing and printing need their memory.
         input.reset();
