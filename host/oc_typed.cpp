@@ -59,6 +59,12 @@ bool date_and_time_exists(std::string_view v) {
 
 } // namespace
 
+std::string no_such_instant(const lysc_type *type, std::string_view text, std::string_view canonical) {
+    if (!is_date_and_time(type) || date_and_time_exists(text))
+        return {};
+    return "no such date and time (libyang would make it " + elide(canonical) + ")";
+}
+
 // libyang's messages echo the value and the path, whatever their length.
 std::string last_error(const ly_ctx *ctx) {
     const ly_err_item *e = ly_err_last(ctx);
@@ -293,8 +299,7 @@ const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std
         why = last_error(ctx_);
         return nullptr;
     }
-    if (is_date_and_time(type) && !date_and_time_exists(text)) {
-        why = std::string("no such date and time (libyang would make it ") + canonical + ")";
+    if (why = no_such_instant(type, text, canonical); !why.empty()) {
         lydict_remove(ctx_, canonical);
         return nullptr;
     }

@@ -236,16 +236,17 @@ class OcSchema : public SchemaView {
             ly_err_free(err);
             return false;
         }
-        if (canonical != nullptr) {
-            ly_bool dynamic = 0;
-            const auto *printed = static_cast<const char *>(
-                stored.realtype->plugin->print(ctx_, &stored, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
-            *canonical = printed != nullptr ? printed : "";
-            if (dynamic)
-                std::free(const_cast<char *>(printed));
-        }
+        ly_bool dynamic = 0;
+        const auto *printed = static_cast<const char *>(
+            stored.realtype->plugin->print(ctx_, &stored, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
+        const std::string_view canonical_text = printed != nullptr ? printed : "";
+        why = no_such_instant(type, text, canonical_text);
+        if (canonical != nullptr)
+            *canonical = canonical_text;
+        if (dynamic)
+            std::free(const_cast<char *>(printed));
         stored.realtype->plugin->free(ctx_, &stored);
-        return true;
+        return why.empty();
     }
 
     bool has_module(std::string_view name) const override {

@@ -82,6 +82,10 @@ const Case kValues[] = {
      std::string(kRoute) + "/ext-attributes/unknown-attribute/0/attr-value: value \"AQI\" rejected: "},
     {"DateAndTimeMalformed", route(R"("last-modified-date": "yesterday")"),
      std::string(kRoute) + "/last-modified-date: value \"yesterday\" rejected: "},
+    // libyang would read 30 February as 2 March.
+    {"DateAndTimeThatIsNoDate", route(R"("last-modified-date": "2026-02-30T00:00:00Z")"),
+     std::string(kRoute) + "/last-modified-date: value \"2026-02-30T00:00:00Z\" rejected: no such date and time"},
+    {"DateAndTime", route(R"("last-modified-date": "2024-02-29T23:59:59+14:00")"), ""},
     // Identities: qualified by their module where it is not the leaf's.
     {"IdentityQualified", afi_safi(R"("ipv4-unicast": {})"), ""},
     {"IdentityUnqualified", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
