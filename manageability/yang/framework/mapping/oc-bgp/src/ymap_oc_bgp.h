@@ -146,6 +146,13 @@ inline bool ymap_plain_request(uint32_t kind) {
     return kind == ZEL_REQUEST_KIND_0 || kind == ZEL_REQUEST_KIND_10;
 }
 
+// The one kind whose children the walks hand to their schema children.
+inline bool ymap_dispatches_children(const zel_map_request *rq) {
+    return rq->req_info->request_kind == ZEL_REQUEST_KIND_10;
+}
+
+// ---- results --------------------------------------------------------------
+
 // Of several results, the first failure, else the last one.
 inline uint32_t ymap_first_failure(uint32_t kept, uint32_t next) { return kept != YMAP_OK ? kept : next; }
 

@@ -88,8 +88,6 @@ static_assert(CONT_END + 1 == YMAP_OV_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMA
 // Keeps ZEL_FILTER_HAS_CONTENT_MATCH and clears the three low bits.
 constexpr uint32_t kFilterMask = 0x11111110u;
 
-bool is_kind_10(const zel_map_request *rq) { return rq->req_info->request_kind == ZEL_REQUEST_KIND_10; }
-
 void set_operation(zel_map_node *node, int32_t op) {
     node->operation = op;
     node->node_flags |= ZEL_NODE_HAS_OPERATION;
@@ -173,7 +171,7 @@ YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_n
 template <uint32_t TagNa, uint32_t Unsupported, class Desc>
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t count,
                        zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys) {
-    const uint32_t dispatched = is_kind_10(rq) ? d.children.count : 0;
+    const uint32_t dispatched = ymap_dispatches_children(rq) ? d.children.count : 0;
     uint32_t next = 0;
     if (list_entry && count == 1)
         return walk_child<TagNa, Unsupported>(ctx, rq, children, false, out, d, list_entry, keys, dispatched, &next);
@@ -205,7 +203,7 @@ void end_expanding(zel_map_request *rq, bool own) {
 // each with the node itself; their results are ignored.
 void expand(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_children &schema,
             uint32_t first) {
-    if (is_kind_10(ctx->request))
+    if (ymap_dispatches_children(ctx->request))
         for (uint32_t s = first; s < schema.count; s++)
             (void)schema.schema[s].parse(ctx, node, out);
     (void)schema.hook(ctx, node, out);

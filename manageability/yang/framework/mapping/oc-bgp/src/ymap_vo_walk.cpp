@@ -16,8 +16,6 @@ enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
 
 static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_LIST_PARSE_LP_COUNT);
 
-bool request_kind_is_10(const zel_map_ctx *ctx) { return ymap_request_kind(ctx) == ZEL_REQUEST_KIND_10; }
-
 // The child loop of containers and list entries, from `begin` to `end` (one
 // child at least), up to the first non-zero result: each child to the schema
 // child its tag names (request kind 10 only), else ignored when native, else
@@ -27,7 +25,7 @@ template <class Desc>
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_node *begin, zel_map_node *end, zel_datatree *out,
                        const Desc &d, uint32_t tag_na, uint32_t unsupported) {
     // Another request kind takes no schema child, whatever the tags.
-    const uint32_t dispatched = request_kind_is_10(ctx) ? d.children.count : 0;
+    const uint32_t dispatched = ymap_dispatches_children(ctx->request) ? d.children.count : 0;
     uint32_t next = 0; // the schema child after the last match
     auto walk_child = [&](zel_map_node *child, bool has_elder) -> uint32_t {
         if (child->tag == nullptr) {
