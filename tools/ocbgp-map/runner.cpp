@@ -245,10 +245,11 @@ std::string help_text() {
            "                  imports; default: the one the build was\n"
            "                  configured with\n"
            "\n"
-           "Exit status: 0 mapped; 1 the input cannot be read, is malformed or has\n"
-           "a shape its model refuses, the mapping failed, the walk left the host's\n"
-           "stacks unbalanced, the output tree was refused or could not be written\n"
-           "(one line on stderr); 2 a wrong command line.\n";
+           "Exit status: 0 mapped; 1 the input cannot be read, is malformed or holds\n"
+           "a member or value its model refuses, the mapping failed, the walk left\n"
+           "the host's stacks unbalanced, the output tree was refused (vo: a leaf\n"
+           "given two values among others) or could not be written (one line on\n"
+           "stderr); 2 a wrong command line.\n";
 }
 
 int fail(const std::string &what) {
