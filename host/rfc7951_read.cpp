@@ -369,6 +369,8 @@ class JsonReader {
         bool operator==(const TypedValue &) const = default;
     };
 
+    static constexpr std::size_t kTypedValuesKept = 4096;
+
     struct TypedValueHash {
         std::size_t operator()(const TypedValue &v) const {
             return NodeTextHash()({v.node, v.text}) ^ static_cast<std::size_t>(v.encoding);
@@ -554,7 +556,9 @@ class JsonReader {
 
     // The value read now (text, kept by the tree), of the current member, as
     // the schema types it; a key's canonical form is kept for its entry.
-    // Each distinct value of a leaf is typed once.
+    // Each distinct value of a leaf is typed once, of the first
+    // kTypedValuesKept: beyond, a request's values are mostly each route's
+    // own (its prefix), which the set would only hold.
     void type_value(Scalar kind, std::string_view text) {
         Object &o = objects_.back();
         const std::optional<SchemaView::Node> &s = o.member_schema;
@@ -566,8 +570,11 @@ class JsonReader {
                                                            : Encoding::boolean;
         const bool key = s->key >= 0;
         // Booked before it is typed: a value refused ends the reading.
-        if (!key && !typed_.insert({s->node, text, encoding}).second)
-            return;
+        if (!key) {
+            const TypedValue v{s->node, text, encoding};
+            if (typed_.size() < kTypedValuesKept ? !typed_.insert(v).second : typed_.contains(v))
+                return;
+        }
         std::string canonical, why;
         if (!schema_->takes(*s, encoding, text, key ? &canonical : nullptr, why)) {
             const std::string echo = kind == Scalar::string ? "\"" + elide(text) + "\"" : elide(text);

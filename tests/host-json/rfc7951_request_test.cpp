@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ranges>
 #include <string>
 
 #include "rfc7951.h"
@@ -227,6 +228,17 @@ TEST(Rfc7951Request, EachDistinctValueIsTypedOnce) {
         refusal(route(R"("attributes": {"community": [65536, "65536:1"], "med": 65536}, "best-path": true)"), again),
         "");
     EXPECT_EQ(again.typed, 1 + 1 + 2 + 1 + 1) << "one text of two leaves is typed for each";
+
+    // Only the first few thousand distinct values are kept: a value seen
+    // after them is typed again each time, never taken on trust.
+    const auto prefix = [](int i) { return "10." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".0/24"; };
+    std::string many;
+    for (int i : std::views::iota(0, 5000))
+        many += R"({"prefix": ")" + prefix(i) + R"("}, )";
+    many += R"({"prefix": ")" + prefix(0) + R"("}, {"prefix": ")" + prefix(4500) + R"("})";
+    const CountingSchema bounded;
+    EXPECT_EQ(refusal(afi_safi(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [)" + many + "]}}}"), bounded), "");
+    EXPECT_EQ(bounded.typed, 1 + 5000 + 1);
 }
 
 } // namespace
