@@ -137,6 +137,9 @@ std::string elide(std::string_view s, std::size_t max) { return echo(s, max, fal
 
 std::string elide_middle(std::string_view s, std::size_t max) { return echo(s, max, true, false); }
 
-std::string elide_quoted(std::string_view s, std::size_t max) { return "\"" + echo(s, max, false, true) + "\""; }
+std::string elide_quoted(std::string_view s, std::size_t max) {
+    std::string quoted = "\"";
+    return quoted.append(echo(s, max, false, true)).append("\"");
+}
 
 } // namespace zel
