@@ -59,9 +59,11 @@ bool date_and_time_exists(std::string_view v) {
 
 } // namespace
 
-std::string no_such_instant(const lysc_type *type, std::string_view text, std::string_view canonical) {
-    if (!is_date_and_time(type) || date_and_time_exists(text))
-        return {};
+bool names_no_instant(const lysc_type *type, std::string_view text) {
+    return is_date_and_time(type) && !date_and_time_exists(text);
+}
+
+std::string no_such_instant(std::string_view canonical) {
     return "no such date and time (libyang would make it " + elide(canonical) + ")";
 }
 
@@ -299,7 +301,8 @@ const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std
         why = last_error(ctx_);
         return nullptr;
     }
-    if (why = no_such_instant(type, text, canonical); !why.empty()) {
+    if (names_no_instant(type, text)) {
+        why = no_such_instant(canonical);
         lydict_remove(ctx_, canonical);
         return nullptr;
     }

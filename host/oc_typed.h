@@ -143,11 +143,12 @@ template <class Path> std::string json_value(const ly_ctx *ctx, const OutNode &n
     return std::string(m->name) + ":" + std::string(n.value());
 }
 
-// Why text, which the plugin of `type` took as a value and reads as
-// `canonical`, is refused all the same: a date-and-time whose fields are out
-// of range as written, which libyang rolls over into another instant.  Empty
-// when it stands.
-std::string no_such_instant(const lysc_type *type, std::string_view text, std::string_view canonical);
+// Whether text, which the plugin of `type` took as a value, is refused all
+// the same: a date-and-time whose fields are out of range as written, which
+// libyang rolls over into another instant.
+bool names_no_instant(const lysc_type *type, std::string_view text);
+// The reason for such a value, which libyang reads as `canonical`.
+std::string no_such_instant(std::string_view canonical);
 
 // The last error libyang logged in ctx, with its path.
 std::string last_error(const ly_ctx *ctx);

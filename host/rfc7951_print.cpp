@@ -236,17 +236,22 @@ class OcSchema : public SchemaView {
             ly_err_free(err);
             return false;
         }
-        ly_bool dynamic = 0;
-        const auto *printed = static_cast<const char *>(
-            stored.realtype->plugin->print(ctx_, &stored, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
-        const std::string_view canonical_text = printed != nullptr ? printed : "";
-        why = no_such_instant(type, text, canonical_text);
-        if (canonical != nullptr)
-            *canonical = canonical_text;
-        if (dynamic)
-            std::free(const_cast<char *>(printed));
+        // The canonical form only for a key, or the reason a value is refused.
+        const bool no_instant = names_no_instant(type, text);
+        if (canonical != nullptr || no_instant) {
+            ly_bool dynamic = 0;
+            const auto *printed = static_cast<const char *>(
+                stored.realtype->plugin->print(ctx_, &stored, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
+            const std::string_view canonical_text = printed != nullptr ? printed : "";
+            if (no_instant)
+                why = no_such_instant(canonical_text);
+            if (canonical != nullptr)
+                *canonical = canonical_text;
+            if (dynamic)
+                std::free(const_cast<char *>(printed));
+        }
         stored.realtype->plugin->free(ctx_, &stored);
-        return why.empty();
+        return !no_instant;
     }
 
     bool has_module(std::string_view name) const override {

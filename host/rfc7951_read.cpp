@@ -589,18 +589,21 @@ class JsonReader {
     // A list entry o whose keys are all given has a key no entry before it
     // in its array has (RFC 7950 section 7.8.2).
     void check_entry_key(const Object &o) {
-        std::string key, predicates;
+        std::string key;
         for (const KeyValue &k : o.key_values) {
             if (k.tag == nullptr)
                 return;
             key.append(k.canonical).push_back('\0');
-            predicates += key_predicate_echo(k.tag, k.canonical);
         }
         Object &parent = objects_[objects_.size() - 2];
         if (!parent.entry_keys)
             parent.entry_keys = std::make_unique<std::unordered_set<std::string>>();
-        if (!parent.entry_keys->insert(std::move(key)).second)
-            throw JsonError(pointer(steps_.size() - 1), "a second entry with the key " + predicates);
+        if (parent.entry_keys->insert(std::move(key)).second)
+            return;
+        std::string predicates;
+        for (const KeyValue &k : o.key_values)
+            predicates += key_predicate_echo(k.tag, k.canonical);
+        throw JsonError(pointer(steps_.size() - 1), "a second entry with the key " + predicates);
     }
 
     // Whether o has a member or annotation of this name already; books it
