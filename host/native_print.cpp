@@ -19,6 +19,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::string_view kNativeModule = "Norvane-Velanos-ipv4-bgp-oc-oper";
+constexpr std::string_view kQualifier = "Norvane-Velanos-ipv4-bgp-oc-oper:";
 
 struct NativeNode {
     std::string_view path;
@@ -48,6 +49,56 @@ constexpr Shape kShapes[] = {
 
 const Shape &shape_of(NativeKind kind) { return kShapes[static_cast<std::size_t>(kind)]; }
 
+const NativeNode *native_node(std::string_view schema_path) {
+    const auto it = std::ranges::lower_bound(kNativeNodes, schema_path, {}, &NativeNode::path);
+    return it == std::end(kNativeNodes) || it->path != schema_path ? nullptr : &*it;
+}
+
+// Children by parent (null: the top) and tag, found without building paths.
+class NativeSchema : public SchemaView {
+  public:
+    NativeSchema() {
+        std::unordered_map<const NativeNode *, std::size_t> children;
+        for (const NativeNode &n : kNativeNodes) {
+            const auto slash = n.path.rfind('/');
+            const NativeNode *parent = slash == 0 ? nullptr : native_node(n.path.substr(0, slash));
+            if (slash == 0 || parent != nullptr) {
+                children_.emplace(NodeTextKey{parent, n.path.substr(slash + 1)}, &n);
+                widest_ = std::max(widest_, ++children[parent]);
+            }
+        }
+    }
+
+    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
+        if (ns == nullptr || ns != native_ns_)
+            return std::nullopt;
+        const NativeNode *n = child_node(static_cast<const NativeNode *>(parent), tag);
+        if (n == nullptr)
+            return std::nullopt;
+        const Shape &shape = shape_of(n->kind);
+        return Node{n, shape.kind, shape.inner};
+    }
+
+    // Child `tag` of parent (null: at the top); null when the model has none.
+    const NativeNode *child_node(const NativeNode *parent, std::string_view tag) const {
+        const auto it = children_.find({parent, tag});
+        return it != children_.end() ? it->second : nullptr;
+    }
+
+    // The most children a node has.
+    std::size_t widest() const { return widest_; }
+
+  private:
+    const std::string native_ns_ = module_namespace(kNativeModule);
+    std::unordered_map<NodeTextKey, const NativeNode *, NodeTextHash> children_;
+    std::size_t widest_ = 0;
+};
+
+const NativeSchema &the_native_schema() {
+    static const NativeSchema schema;
+    return schema;
+}
+
 // A member of a printed object: a tag and its nodes, in the order added.
 struct Member {
     const OutNode *first;
@@ -69,8 +120,10 @@ class NativePrinter {
         check(root, "");
         if (root.children.empty())
             return out.put("{}\n");
+        seen_.resize((depth_ + 1) * the_native_schema().widest());
+        depth_ = 0;
         out_ = &out;
-        object(root, "", std::string(kNativeModule) + ":", 0);
+        object(root, nullptr, kQualifier, 0);
         out.put('\n');
     }
 
@@ -98,6 +151,7 @@ class NativePrinter {
                 fail(*c, "a leaf-list is given by its values or selected by values added without one, not both");
             if (shape.inner) {
                 chain_.push_back(c);
+                depth_ = std::max(depth_, chain_.size());
                 check(*c, schema_path);
                 chain_.pop_back();
             }
@@ -138,151 +192,182 @@ class NativePrinter {
     }
 
     // ---- printing ---------------------------------------------------------
+    //
+    // Nothing is allocated once the document is begun, so that memory runs
+    // out before it is written, never halfway through.  check() made the
+    // tree one of native nodes: an object's members are at most the widest
+    // node's children, whose tags each level keeps in its slice of seen_.
 
-    // n's children as members of an object at `level`; qualifier prefixes
-    // their names.
-    void object(const OutNode &n, const std::string &schema, const std::string &qualifier, std::size_t level) {
-        std::vector<Member> members;
-        for (const OutNode *c : n.children) {
-            Member *m = member_of(members, *c);
-            if (m == nullptr)
-                m = &members.emplace_back(Member{c, &shape_of(*native_kind(schema + "/" + std::string(c->tag()))), {}});
-            m->nodes.push_back(c);
-        }
-        if (members.empty() && n.operation == ZEL_OP_NONE)
+    // n's children as members of an object at `level`, n being `schema`
+    // (null: the root); qualifier prefixes their names.
+    void object(const OutNode &n, const NativeNode *schema, std::string_view qualifier, std::size_t level) {
+        if (n.children.empty() && n.operation == ZEL_OP_NONE)
             return out_->put("{}");
         out_->put("{\n");
         bool first = true;
-        const auto member = [&](const std::string &name) {
-            if (!std::exchange(first, false))
-                out_->put(",\n");
-            indent(level + 1);
-            out_->put(json_text(name));
-            out_->put(": ");
-        };
         if (n.operation != ZEL_OP_NONE) {
-            member("@");
+            member(first, level + 1, "@", {}, {});
             annotation(n.operation, level + 1);
         }
-        for (const Member &m : members) {
-            member(qualifier + std::string(m.first->tag()));
-            value(m, schema + "/" + std::string(m.first->tag()), level + 1);
-            if (!m.shape->inner && annotated(m)) {
-                member("@" + qualifier + std::string(m.first->tag()));
-                annotations(m, level + 1);
+        const std::size_t widest = the_native_schema().widest();
+        const std::span seen(seen_.data() + depth_++ * widest, widest);
+        std::size_t members = 0;
+        for (const OutNode *c : n.children) {
+            const std::string_view tag = c->tag();
+            if (std::ranges::find(seen.first(members), tag) != seen.begin() + static_cast<std::ptrdiff_t>(members))
+                continue;
+            seen[members++] = tag;
+            const NativeNode &node = *the_native_schema().child_node(schema, tag);
+            const Shape &shape = shape_of(node.kind);
+            member(first, level + 1, {}, qualifier, tag);
+            value(n, *c, node, level + 1);
+            if (!shape.inner && annotated(n, tag)) {
+                member(first, level + 1, "@", qualifier, tag);
+                annotations(n, *c, shape, level + 1);
             }
         }
+        depth_--;
         out_->put('\n');
         indent(level);
         out_->put('}');
     }
 
+    // The name of a member of an object, after a comma unless it is the first.
+    void member(bool &first, std::size_t level, std::string_view annotation, std::string_view qualifier,
+                std::string_view tag) {
+        if (!std::exchange(first, false))
+            out_->put(",\n");
+        indent(level);
+        out_->put('"');
+        out_->put(annotation);
+        escaped(qualifier);
+        escaped(tag);
+        out_->put("\": ");
+    }
+
+    // The instances of `first`'s tag among parent's children, in order.
+    template <class Each> static void instances(const OutNode &parent, const OutNode &first, Each each) {
+        for (const OutNode *c : parent.children)
+            if (c->tag() == first.tag())
+                each(*c);
+    }
+
+    // An array at `level` of what element() prints of each instance of
+    // `first`'s tag among parent's children.
+    template <class Element>
+    void array(const OutNode &parent, const OutNode &first, std::size_t level, Element element) {
+        out_->put("[\n");
+        bool first_one = true;
+        instances(parent, first, [&](const OutNode &c) {
+            if (!std::exchange(first_one, false))
+                out_->put(",\n");
+            indent(level + 1);
+            element(c);
+        });
+        out_->put('\n');
+        indent(level);
+        out_->put(']');
+    }
+
+    // The value of member `first`'s tag of parent.
+    void value(const OutNode &parent, const OutNode &first, const NativeNode &node, std::size_t level) {
+        const Shape &shape = shape_of(node.kind);
+        if (!shape.multi)
+            return instance(first, node, level);
+        if (!shape.inner && !first.has_value())
+            return out_->put("null"); // a selected leaf-list
+        array(parent, first, level, [&](const OutNode &c) { instance(c, node, level + 1); });
+    }
+
+    void instance(const OutNode &n, const NativeNode &node, std::size_t level) {
+        if (shape_of(node.kind).inner)
+            return object(n, &node, {}, level);
+        if (!n.has_value())
+            return out_->put("null");
+        out_->put('"');
+        escaped(n.value());
+        out_->put('"');
+    }
+
     // ---- edit operations, as RFC 7951 annotations -------------------------
 
-    static bool has_operation(const OutNode *n) { return n->operation != ZEL_OP_NONE; }
-
-    static bool annotated(const Member &m) { return std::ranges::any_of(m.nodes, has_operation); }
+    static bool annotated(const OutNode &parent, std::string_view tag) {
+        return std::ranges::any_of(parent.children,
+                                   [tag](const OutNode *c) { return c->tag() == tag && c->operation != ZEL_OP_NONE; });
+    }
 
     // A leaf's annotation is an object, a leaf-list's an array of one per
     // value, null for a value without one; a selected leaf-list, printed as
     // null, takes the first its nodes have.
-    void annotations(const Member &m, std::size_t level) {
-        if (!m.shape->multi || !m.first->has_value())
-            return annotation((*std::ranges::find_if(m.nodes, has_operation))->operation, level);
-        out_->put("[\n");
-        for (const OutNode *c : m.nodes) {
-            if (c != m.nodes.front())
-                out_->put(",\n");
-            indent(level + 1);
-            if (c->operation == ZEL_OP_NONE)
+    void annotations(const OutNode &parent, const OutNode &first, const Shape &shape, std::size_t level) {
+        if (!shape.multi || !first.has_value()) {
+            int32_t operation = ZEL_OP_NONE;
+            instances(parent, first, [&](const OutNode &c) {
+                if (operation == ZEL_OP_NONE)
+                    operation = c.operation;
+            });
+            return annotation(operation, level);
+        }
+        array(parent, first, level, [&](const OutNode &c) {
+            if (c.operation == ZEL_OP_NONE)
                 out_->put("null");
             else
-                annotation(c->operation, level + 1);
-        }
-        out_->put('\n');
-        indent(level);
-        out_->put(']');
+                annotation(c.operation, level + 1);
+        });
     }
 
     void annotation(int32_t operation, std::size_t level) {
         out_->put("{\n");
         indent(level + 1);
-        out_->put(json_text(std::string(kOperationAnnotation)));
-        out_->put(": ");
-        out_->put(json_text(edit_operation_name(operation)));
-        out_->put('\n');
+        out_->put('"');
+        out_->put(kOperationAnnotation);
+        out_->put("\": \"");
+        out_->put(edit_operation_name(operation));
+        out_->put("\"\n");
         indent(level);
         out_->put('}');
     }
 
-    void value(const Member &m, const std::string &schema, std::size_t level) {
-        if (!m.shape->multi)
-            return instance(*m.first, *m.shape, schema, level);
-        if (!m.shape->inner && !m.first->has_value())
-            return out_->put("null"); // a selected leaf-list
-        out_->put("[\n");
-        for (const OutNode *c : m.nodes) {
-            if (c != m.nodes.front())
-                out_->put(",\n");
-            indent(level + 1);
-            instance(*c, *m.shape, schema, level + 1);
-        }
-        out_->put('\n');
-        indent(level);
-        out_->put(']');
+    // The letter of c's escape, where nlohmann's dump() gives it one.
+    static char short_escape(unsigned char c) {
+        constexpr std::pair<char, char> kShort[] = {{'"', '"'},  {'\\', '\\'}, {'\b', 'b'}, {'\t', 't'},
+                                                    {'\n', 'n'}, {'\f', 'f'},   {'\r', 'r'}};
+        for (const auto &[from, letter] : kShort)
+            if (c == static_cast<unsigned char>(from))
+                return letter;
+        return 0;
     }
 
-    void instance(const OutNode &n, const Shape &shape, const std::string &schema, std::size_t level) {
-        if (shape.inner)
-            return object(n, schema, "", level);
-        out_->put(n.has_value() ? json_text(n.value()) : "null");
+    // s inside a JSON string as nlohmann's dump() escapes it; check() found
+    // it UTF-8.
+    void escaped(std::string_view s) {
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < s.size(); i++) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            out_->put(s.substr(plain, i - plain));
+            plain = i + 1;
+            char escape[8] = {'\\', short_escape(c), 0};
+            if (escape[1] == 0)
+                snprintf(escape, sizeof escape, "\\u%04x", c);
+            out_->put(escape);
+        }
+        out_->put(s.substr(plain));
     }
 
     void indent(std::size_t level) { out_->spaces(2 * level); }
 
     const std::string native_ns_;
     std::vector<const OutNode *> chain_; // the root down to the node being checked
+    std::size_t depth_ = 0;              // check(): the deepest chain; printing: objects open
+    std::vector<std::string_view> seen_; // member tags seen, a slice a level
     TextOutput *out_ = nullptr;
-};
-
-const NativeNode *native_node(std::string_view schema_path) {
-    const auto it = std::ranges::lower_bound(kNativeNodes, schema_path, {}, &NativeNode::path);
-    return it == std::end(kNativeNodes) || it->path != schema_path ? nullptr : &*it;
-}
-
-// Children by parent (null: the top) and tag, found without building paths.
-class NativeSchema : public SchemaView {
-  public:
-    NativeSchema() {
-        for (const NativeNode &n : kNativeNodes) {
-            const auto slash = n.path.rfind('/');
-            const NativeNode *parent = slash == 0 ? nullptr : native_node(n.path.substr(0, slash));
-            if (slash == 0 || parent != nullptr)
-                children_.emplace(NodeTextKey{parent, n.path.substr(slash + 1)}, &n);
-        }
-    }
-
-    std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
-        if (ns == nullptr || ns != native_ns_)
-            return std::nullopt;
-        const auto it = children_.find({parent, tag});
-        if (it == children_.end())
-            return std::nullopt;
-        const Shape &shape = shape_of(it->second->kind);
-        return Node{it->second, shape.kind, shape.inner};
-    }
-
-  private:
-    const std::string native_ns_ = module_namespace(kNativeModule);
-    std::unordered_map<NodeTextKey, const NativeNode *, NodeTextHash> children_;
 };
 
 } // namespace
 
-const SchemaView &native_schema() {
-    static const NativeSchema schema;
-    return schema;
-}
+const SchemaView &native_schema() { return the_native_schema(); }
 
 std::size_t native_multi_instance(std::string_view path) {
     std::size_t instance = path.size();

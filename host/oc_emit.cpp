@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "oc_typed.h"
 
@@ -139,7 +140,14 @@ class JsonEmitter : Emitter {
 
 class XmlEmitter : Emitter {
   public:
-    XmlEmitter(const TypedTree &tree, const ly_ctx *ctx, TextOutput &out) : Emitter(tree, out), ctx_(ctx) {}
+    // The modules an identity may name are listed before anything is
+    // written: printing allocates nothing.
+    XmlEmitter(const TypedTree &tree, const ly_ctx *ctx, TextOutput &out) : Emitter(tree, out) {
+        uint32_t i = 0;
+        while (const lys_module *m = ly_ctx_get_module_iter(ctx, &i))
+            if (m == ly_ctx_get_module_latest(ctx, m->name))
+                modules_.push_back(m);
+    }
 
     void document() {
         for (const TypedNode &n : tree_.top())
@@ -181,20 +189,27 @@ class XmlEmitter : Emitter {
 
     // An identity's module is named by its prefix, declared on the element.
     void value(const TypedNode &n) {
-        std::string_view text = n.value;
-        if (n.type == LY_TYPE_IDENT) {
-            const auto colon = text.find(':');
-            const lys_module *m = ly_ctx_get_module_latest(ctx_, std::string(text.substr(0, colon)).c_str());
-            if (m == nullptr)
-                throw std::runtime_error("no module of the identity " + std::string(text));
-            attribute(std::string("xmlns:") + m->prefix, m->ns);
-            prefixed_ = std::string(m->prefix) + std::string(text.substr(colon));
-            text = prefixed_;
+        const std::string_view text = n.value;
+        if (n.type != LY_TYPE_IDENT) {
+            if (text.empty())
+                return out_.put("/>\n");
+            out_.put('>');
+            escaped(text, kInText);
+            return close(n);
         }
-        if (text.empty())
-            return out_.put("/>\n");
-        out_.put('>');
-        escaped(text, kInText);
+        const auto colon = text.find(':');
+        const auto m = std::ranges::find(modules_, text.substr(0, colon), [](const lys_module *m) {
+            return std::string_view(m->name);
+        });
+        if (m == modules_.end())
+            throw std::runtime_error("no module of the identity " + std::string(text));
+        out_.put(" xmlns:");
+        out_.put((*m)->prefix);
+        out_.put("=\"");
+        escaped((*m)->ns, kInAttribute);
+        out_.put("\">");
+        escaped((*m)->prefix, kInText);
+        escaped(text.substr(colon), kInText);
         close(n);
     }
 
@@ -238,8 +253,7 @@ class XmlEmitter : Emitter {
         out_.put(s.substr(plain));
     }
 
-    const ly_ctx *ctx_;
-    std::string prefixed_;
+    std::vector<const lys_module *> modules_;
 };
 
 } // namespace

@@ -2,7 +2,9 @@
 // schema nodes, values checked by their types' plugins (each distinct value
 // once), and children put in the order libyang keeps them.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <new>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -31,9 +33,11 @@ bool is_date_and_time(const lysc_type *type) {
 // of the hour, a second of the minute.
 template <class Unit, class Whole> bool part_of(int n) { return n >= 0 && Unit(n) < Whole(1); }
 
-// Whether each field of v, a date-and-time its pattern took
-// ("YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)"), is in its range as written.
-bool date_and_time_exists(std::string_view v) {
+// How v, a date-and-time its pattern took
+// ("YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)"), names its instant as
+// written: each field in its range, or a second 60 that is the last of a
+// UTC day, a leap second.
+WrittenInstant date_and_time_instant(std::string_view v) {
     using namespace std::chrono;
     // The number the digits at `at` write; -1 where there are none.
     const auto field = [v](std::size_t at, std::size_t digits) {
@@ -47,29 +51,52 @@ bool date_and_time_exists(std::string_view v) {
     };
     const int y = field(0, 4), m = field(5, 2), d = field(8, 2);
     if (y < 0 || m < 0 || d < 0 || !year_month_day(year(y), month(m), day(d)).ok())
-        return false;
-    if (!part_of<hours, days>(field(11, 2)) || !part_of<minutes, hours>(field(14, 2)) ||
-        !part_of<seconds, minutes>(field(17, 2)))
-        return false;
-    if (v.ends_with('Z'))
-        return true;
-    return v.size() >= 6 && part_of<hours, days>(field(v.size() - 5, 2)) &&
-           part_of<minutes, hours>(field(v.size() - 2, 2));
+        return WrittenInstant::none;
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    if (!part_of<hours, days>(hour) || !part_of<minutes, hours>(minute))
+        return WrittenInstant::none;
+    minutes east{0}; // of UTC
+    if (!v.ends_with('Z')) {
+        const int offset_hours = v.size() >= 6 ? field(v.size() - 5, 2) : -1, offset_minutes = field(v.size() - 2, 2);
+        if (!part_of<hours, days>(offset_hours) || !part_of<minutes, hours>(offset_minutes))
+            return WrittenInstant::none;
+        east = (v[v.size() - 6] == '-' ? -1 : 1) * (hours(offset_hours) + minutes(offset_minutes));
+    }
+    if (part_of<seconds, minutes>(second))
+        return WrittenInstant::as_read;
+    const minutes utc = ((hours(hour) + minutes(minute) - east) % days(1) + days(1)) % days(1);
+    return second == 60 && utc == hours(23) + minutes(59) ? WrittenInstant::leap_second : WrittenInstant::none;
 }
 
 } // namespace
 
-bool names_no_instant(const lysc_type *type, std::string_view text) {
-    return is_date_and_time(type) && !date_and_time_exists(text);
+WrittenInstant written_instant(const lysc_type *type, std::string_view text) {
+    return is_date_and_time(type) ? date_and_time_instant(text) : WrittenInstant::as_read;
 }
 
 std::string no_such_instant(std::string_view canonical) {
     return "no such date and time (libyang would make it " + elide(canonical) + ")";
 }
 
+void ran_out_of_memory() {
+    if (const std::new_handler handler = std::get_new_handler())
+        handler();
+    throw std::bad_alloc();
+}
+
+void throw_if_out_of_memory(const ly_ctx *ctx, LY_ERR rc) {
+    if (rc == LY_SUCCESS)
+        return;
+    const ly_err_item *e = ly_err_last(ctx);
+    if (rc == LY_EMEM || errno == ENOMEM || (e != nullptr && e->no == LY_EMEM))
+        ran_out_of_memory();
+}
+
 // libyang's messages echo the value and the path, whatever their length.
 std::string last_error(const ly_ctx *ctx) {
     const ly_err_item *e = ly_err_last(ctx);
+    if (errno == ENOMEM || (e != nullptr && e->no == LY_EMEM))
+        ran_out_of_memory();
     if (e == nullptr || e->msg == nullptr)
         return "libyang gave no reason";
     std::string what = elide_middle(e->msg, 2 * kEchoMax);
@@ -296,12 +323,21 @@ const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std
         return &it->second;
     const lysc_type *type = nullptr;
     const char *canonical = nullptr;
+    errno = 0;
     const LY_ERR rc = lyd_value_validate(ctx_, schema, text.data(), text.size(), nullptr, &type, &canonical);
+    throw_if_out_of_memory(ctx_, rc);
     if ((rc != LY_SUCCESS && rc != LY_EINCOMPLETE) || canonical == nullptr) {
         why = last_error(ctx_);
         return nullptr;
     }
-    if (names_no_instant(type, text)) {
+    switch (written_instant(type, text)) {
+    case WrittenInstant::as_read:
+        break;
+    case WrittenInstant::leap_second:
+        lydict_remove(ctx_, canonical);
+        throw_if_out_of_memory(ctx_, lydict_insert(ctx_, text.data(), text.size(), &canonical));
+        break;
+    case WrittenInstant::none:
         why = no_such_instant(canonical);
         lydict_remove(ctx_, canonical);
         return nullptr;

@@ -143,12 +143,26 @@ template <class Path> std::string json_value(const ly_ctx *ctx, const OutNode &n
     return std::string(m->name) + ":" + std::string(n.value());
 }
 
-// Whether text, which the plugin of `type` took as a value, is refused all
-// the same: a date-and-time whose fields are out of range as written, which
-// libyang rolls over into another instant.
-bool names_no_instant(const lysc_type *type, std::string_view text);
-// The reason for such a value, which libyang reads as `canonical`.
+// How libyang reads text, which the plugin of `type` took as a value, as an
+// instant: a date-and-time whose fields are out of range as written is
+// rolled over into another instant (30 February into 1 March), refused;
+// a leap second, which libyang would make the next day's first second, is
+// kept as written.
+enum class WrittenInstant : uint8_t { as_read, leap_second, none };
+WrittenInstant written_instant(const lysc_type *type, std::string_view text);
+// The reason for a value of no instant, which libyang reads as `canonical`.
 std::string no_such_instant(std::string_view canonical);
+
+// Memory ran out where no operator new saw it, in libyang: the
+// new-handler is called, as operator new calls it, then std::bad_alloc
+// thrown.
+[[noreturn]] void ran_out_of_memory();
+// ran_out_of_memory() when a libyang call that answered rc ran out of
+// memory, so that no message of a value or a tree blames it: rc LY_EMEM,
+// its last error in ctx LY_EMEM, or errno ENOMEM, which libyang reports as
+// another failure at places (a file it could not open, a pattern it could
+// not match).  The caller clears errno before the call.
+void throw_if_out_of_memory(const ly_ctx *ctx, LY_ERR rc);
 
 // The last error libyang logged in ctx, with its path.
 std::string last_error(const ly_ctx *ctx);

@@ -63,10 +63,12 @@ class JsonError : public std::runtime_error {
 // of them; one it has as a leaf or leaf-list must not be one, and a leaf is
 // no array but [null].  A string is an identity only where the schema has a
 // leaf whose values may be identities.  A schema that types values has each
-// value of its leaves checked, and two entries of one key of its keyed lists
-// refused; one that knows its modules has a member of any other module
-// refused.  Members the schema does not have are not checked otherwise, nor
-// anything below them.
+// value of its leaves checked and read in its canonical form, and two
+// entries of one key of its keyed lists refused; one that knows its modules
+// has a member of any other module refused, and one that closes its modules
+// also a member named with a module that has no such node where it stands.
+// Members the schema does not have are not checked otherwise, nor anything
+// below them.
 class SchemaView {
   public:
     struct Node {
@@ -87,6 +89,12 @@ class SchemaView {
     // How a value is written in JSON (RFC 7951 section 6).
     enum class Encoding : uint8_t { string, number, boolean };
 
+    // A value as its type takes it.
+    struct Typed {
+        std::string canonical; // an identity's as "module:NAME"
+        bool identity = false;
+    };
+
     virtual ~SchemaView() = default;
     // The schema node of child `tag` in namespace ns below parent (null: at
     // the top); none when the schema has no such node.
@@ -95,16 +103,20 @@ class SchemaView {
     // Whether takes() can refuse a value.
     virtual bool types_values() const { return false; }
     // Whether the type of leaf or leaf-list `leaf` takes text, written as
-    // `encoding`: if so, *canonical (unless null) is set to its canonical
-    // form; if not, why to the reason.
-    virtual bool takes(const Node & /*leaf*/, Encoding /*encoding*/, std::string_view text, std::string *canonical,
+    // `encoding`: if so, *typed is set to the value as the type takes it; if
+    // not, why to the reason.
+    virtual bool takes(const Node & /*leaf*/, Encoding /*encoding*/, std::string_view text, Typed &typed,
                        std::string & /*why*/) const {
-        if (canonical != nullptr)
-            *canonical = text;
+        typed = {std::string(text), false};
         return true;
     }
     // Whether the schema has module `name`, if maybe no node of it.
     virtual bool has_module(std::string_view /*name*/) const { return true; }
+    // The namespace of the nodes of module `name`.
+    virtual std::string module_namespace(std::string_view name) const { return zel::module_namespace(name); }
+    // Whether a member named with a module must be a node of that module
+    // where it stands, when its parent is one of the schema's nodes.
+    virtual bool closes_modules() const { return false; }
 };
 
 // "[name='value']", or with double quotes when value holds a single one:
@@ -216,8 +228,11 @@ class OcModel {
     // with.
     static std::string default_dir();
 
-    // Loads openconfig-rib-bgp and openconfig-bgp-types from dir; throws
-    // std::runtime_error naming dir when they cannot be loaded.
+    // Loads the package in dir: openconfig-rib-bgp, its augment
+    // openconfig-rib-bgp-ext and the type modules whose identities its
+    // values name implemented, what they import as their imports need.
+    // Throws std::runtime_error naming dir when they cannot be loaded,
+    // std::bad_alloc when memory runs out.
     explicit OcModel(const std::string &dir = default_dir());
     ~OcModel();
     OcModel(const OcModel &) = delete;

@@ -2,10 +2,16 @@
 // node against the compiled schema and printed from that (oc_typed.h), and,
 // to validate them whole, built as a libyang data tree, each OutNode the
 // data node of its schema node.
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <libyang/libyang.h>
 #include <libyang/plugins_types.h>
@@ -21,7 +27,10 @@ namespace zel {
 
 namespace {
 
-constexpr const char *kModelModules[] = {"openconfig-rib-bgp", "openconfig-bgp-types"};
+// Implemented: their nodes are data nodes, their identities values.  What
+// they import is loaded as their imports need it.
+constexpr const char *kModelModules[] = {"openconfig-rib-bgp", "openconfig-rib-bgp-ext", "openconfig-rib-bgp-types",
+                                         "openconfig-bgp-types"};
 
 struct TreeFree {
     void operator()(lyd_node *tree) const { lyd_free_all(tree); }
@@ -37,6 +46,7 @@ class TreeBuilder {
     explicit TreeBuilder(const ly_ctx *ctx) : ctx_(ctx) {}
 
     Tree build(const OutNode &root) {
+        errno = 0; // read by last_error()
         Tree tree;
         for (const OutNode *top : root.children) {
             const std::string path = std::string("/").append(top->tag());
@@ -195,9 +205,27 @@ const lysc_type *type_of(const lysc_node *s) {
                                    : reinterpret_cast<const lysc_node_leaflist *>(s)->type;
 }
 
+// A value stored by its type's plugin, freed with it.
+struct StoredValue {
+    explicit StoredValue(const ly_ctx *c) : ctx(c) {}
+    StoredValue(const StoredValue &) = delete;
+    StoredValue &operator=(const StoredValue &) = delete;
+    ~StoredValue() {
+        if (value.realtype != nullptr)
+            value.realtype->plugin->free(ctx, &value);
+    }
+    // The type that took it: of a union, the member type.
+    const lysc_type *taken() const {
+        return value.realtype->basetype == LY_TYPE_UNION ? value.subvalue->value.realtype : value.realtype;
+    }
+    const ly_ctx *ctx;
+    lyd_value value{};
+};
+
 class OcSchema : public SchemaView {
   public:
-    explicit OcSchema(const ly_ctx *ctx) : ctx_(ctx) {}
+    OcSchema(const ly_ctx *ctx, std::set<std::string, std::less<>> package)
+        : ctx_(ctx), package_(std::move(package)) {}
 
     std::optional<Node> child(const void *parent, const char *ns, const char *tag) const override {
         const lys_module *m = ns != nullptr ? ly_ctx_get_module_implemented_ns(ctx_, ns) : nullptr;
@@ -222,45 +250,88 @@ class OcSchema : public SchemaView {
     // The type's own plugin stores the value as libyang's JSON parser would:
     // lyd_value_validate() would take any value by its text, a union by
     // whichever member type takes the text first.
-    bool takes(const Node &leaf, Encoding encoding, std::string_view text, std::string *canonical,
+    bool takes(const Node &leaf, Encoding encoding, std::string_view text, Typed &typed,
                std::string &why) const override {
         const auto *schema = static_cast<const lysc_node *>(leaf.node);
         const lysc_type *type = type_of(schema);
-        lyd_value stored{};
+        StoredValue stored(ctx_);
         ly_err_item *err = nullptr;
+        errno = 0;
         const LY_ERR rc = type->plugin->store(ctx_, type, text.data(), text.size(), 0, LY_VALUE_JSON, nullptr,
-                                              hints_of(encoding), schema, &stored, nullptr, &err);
+                                              hints_of(encoding), schema, &stored.value, nullptr, &err);
         if (rc != LY_SUCCESS && rc != LY_EINCOMPLETE) {
-            why = err != nullptr && err->msg != nullptr ? elide_middle(err->msg, 2 * kEchoMax)
-                                                        : "libyang gave no reason";
+            stored.value.realtype = nullptr; // the plugin freed what it stored
+            const bool no_memory = rc == LY_EMEM || errno == ENOMEM || (err != nullptr && err->no == LY_EMEM);
+            if (!no_memory)
+                why = err != nullptr && err->msg != nullptr ? elide_middle(err->msg, 2 * kEchoMax)
+                                                            : "libyang gave no reason";
             ly_err_free(err);
+            if (no_memory)
+                ran_out_of_memory();
             return false;
         }
-        // The canonical form only for a key, or the reason a value is refused.
-        const bool no_instant = names_no_instant(type, text);
-        if (canonical != nullptr || no_instant) {
-            ly_bool dynamic = 0;
-            const auto *printed = static_cast<const char *>(
-                stored.realtype->plugin->print(ctx_, &stored, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
-            const std::string_view canonical_text = printed != nullptr ? printed : "";
-            if (no_instant)
-                why = no_such_instant(canonical_text);
-            if (canonical != nullptr)
-                *canonical = canonical_text;
-            if (dynamic)
-                std::free(const_cast<char *>(printed));
+        ly_err_free(err);
+        ly_bool dynamic = 0;
+        const auto *printed = static_cast<const char *>(
+            stored.value.realtype->plugin->print(ctx_, &stored.value, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
+        if (printed == nullptr)
+            ran_out_of_memory();
+        const std::unique_ptr<char, TextFree> owned(dynamic ? const_cast<char *>(printed) : nullptr);
+        const lysc_type *taken = stored.taken();
+        switch (written_instant(taken, text)) {
+        case WrittenInstant::as_read:
+            typed = {printed, taken->basetype == LY_TYPE_IDENT};
+            return true;
+        case WrittenInstant::leap_second:
+            typed = {std::string(text), false};
+            return true;
+        case WrittenInstant::none:
+            break;
         }
-        stored.realtype->plugin->free(ctx_, &stored);
-        return !no_instant;
+        why = no_such_instant(printed);
+        return false;
     }
 
-    bool has_module(std::string_view name) const override {
-        return ly_ctx_get_module_latest(ctx_, std::string(name).c_str()) != nullptr;
+    bool has_module(std::string_view name) const override { return package_.contains(name); }
+
+    std::string module_namespace(std::string_view name) const override {
+        const lys_module *m = ly_ctx_get_module_latest(ctx_, std::string(name).c_str());
+        return m != nullptr ? m->ns : zel::module_namespace(name);
     }
+
+    bool closes_modules() const override { return true; }
 
   private:
     const ly_ctx *ctx_;
+    const std::set<std::string, std::less<>> package_;
 };
+
+// The modules of the package in dir: those of its files, and those the
+// modules loaded import, which libyang may carry itself (the IETF types).
+std::set<std::string, std::less<>> package_modules(const ly_ctx *ctx, const std::string &dir) {
+    std::set<std::string, std::less<>> names;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string file = entry.path().filename().string();
+        for (const std::string_view extension : {".yang", ".yin"})
+            if (file.ends_with(extension))
+                names.emplace(file.substr(0, std::min(file.find('@'), file.size() - extension.size())));
+    }
+    std::vector<const lys_module *> open;
+    for (const char *name : kModelModules)
+        open.push_back(ly_ctx_get_module_implemented(ctx, name));
+    for (std::set<const lys_module *> seen; !open.empty();) {
+        const lys_module *m = open.back();
+        open.pop_back();
+        if (!seen.insert(m).second)
+            continue;
+        names.emplace(m->name);
+        LY_ARRAY_COUNT_TYPE i;
+        LY_ARRAY_FOR(m->parsed->imports, i)
+        open.push_back(m->parsed->imports[i].module);
+    }
+    return names;
+}
 
 } // namespace
 
@@ -273,22 +344,44 @@ OcModel::OcModel(const std::string &dir) {
     // Errors are read back from the context and thrown, never printed.  All
     // of them while loading: the first names the module that is missing, the
     // last only the one that imports it.
+    //
+    // libyang reports memory that ran out while it searches and reads the
+    // directory as a module not found or not read, with errno ENOMEM; its
+    // context may then be inconsistent, and is not destroyed.
     ly_log_options(LY_LOSTORE);
-    if (ly_ctx_new(dir.c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &ctx_) != LY_SUCCESS) {
+    errno = 0;
+    const LY_ERR made = ly_ctx_new(dir.c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &ctx_);
+    if (made != LY_SUCCESS) {
         ly_log_options(LY_LOSTORE_LAST);
+        if (made == LY_EMEM || errno == ENOMEM)
+            ran_out_of_memory();
         throw std::runtime_error("cannot use the model directory " + dir);
     }
-    for (const char *name : kModelModules)
-        if (ly_ctx_load_module(ctx_, name, nullptr, nullptr) == nullptr) {
-            const ly_err_item *first = ly_err_first(ctx_);
-            const std::string why = first != nullptr && first->msg != nullptr ? first->msg : last_error(ctx_);
-            ly_ctx_destroy(ctx_);
+    for (const char *name : kModelModules) {
+        errno = 0;
+        if (ly_ctx_load_module(ctx_, name, nullptr, nullptr) != nullptr)
+            continue;
+        const ly_err_item *first = ly_err_first(ctx_);
+        bool no_memory = errno == ENOMEM;
+        for (const ly_err_item *e = first; e != nullptr; e = e->next)
+            no_memory = no_memory || e->no == LY_EMEM;
+        if (no_memory) {
             ly_log_options(LY_LOSTORE_LAST);
-            throw std::runtime_error(std::string("cannot load ") + name + " from " + dir + ": " + why);
+            ran_out_of_memory();
         }
+        const std::string why = first != nullptr && first->msg != nullptr ? first->msg : "libyang gave no reason";
+        ly_ctx_destroy(std::exchange(ctx_, nullptr));
+        ly_log_options(LY_LOSTORE_LAST);
+        throw std::runtime_error(std::string("cannot load ") + name + " from " + dir + ": " + why);
+    }
     ly_err_clean(ctx_, nullptr);
     ly_log_options(LY_LOSTORE_LAST);
-    schema_ = std::make_unique<OcSchema>(ctx_);
+    try {
+        schema_ = std::make_unique<OcSchema>(ctx_, package_modules(ctx_, dir));
+    } catch (...) {
+        ly_ctx_destroy(std::exchange(ctx_, nullptr));
+        throw;
+    }
 }
 
 OcModel::~OcModel() { ly_ctx_destroy(ctx_); }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -250,6 +251,9 @@ class JsonReader {
         o.member_schema.reset();
         if (schema_ != nullptr && o.schema) {
             o.member_schema = schema_->child(o.schema->node, o.member_ns, o.tag);
+            if (!o.member_schema && o.self != kNone && m != nullptr && schema_->closes_modules())
+                throw JsonError(pointer(), "module \"" + elide(q.module) + "\" has no node \"" + elide(q.name) +
+                                               "\" here");
             if (!o.member_schema && o.self != kNone && o.member_ns == o.ns && mode_ == JsonTree::Mode::data_tree)
                 note_unknown();
         }
@@ -357,16 +361,24 @@ class JsonReader {
 
     // A key leaf of a list entry, as given: its tag and canonical value.
     struct KeyValue {
-        const char *tag = nullptr; // null: not given
-        std::string canonical;
+        const char *tag = nullptr;  // null: not given
+        std::string_view canonical; // kept by the tree
     };
 
-    // A value as typed once: its schema node, its text and how it was written.
+    // A value as written: its schema node, its text and how it was written.
     struct TypedValue {
         const void *node;
         std::string_view text; // kept by the tree
         SchemaView::Encoding encoding;
         bool operator==(const TypedValue &) const = default;
+    };
+
+    // A value as its type reads it, as the records hold it: its canonical
+    // text, or an identity's name and its module's namespace.
+    struct ValueRead {
+        const char *value; // kept by the tree
+        const char *value_ns = nullptr;
+        std::string_view canonical; // the whole canonical text, value in it
     };
 
     static constexpr std::size_t kTypedValuesKept = 4096;
@@ -537,10 +549,18 @@ class JsonReader {
         if (kind == Scalar::null)
             return; // a selection node carries no value
         n.node_flags |= ZEL_NODE_HAS_VALUE;
-        const char *kept = tree_.keep(text);
-        type_value(kind, {kept, text.size()});
-        const auto colon = text.find(':');
         const std::optional<SchemaView::Node> &s = objects_.back().member_schema;
+        if (types_ && s) {
+            const ValueRead v = typed_value(*s, kind, text);
+            n.value = v.value;
+            if (v.value_ns != nullptr) {
+                n.value_ns = v.value_ns;
+                n.node_flags2 |= ZEL_NODE2_VALUE_NS;
+            }
+            return;
+        }
+        const char *kept = tree_.keep(text);
+        const auto colon = text.find(':');
         const bool may_be_identity = schema_ == nullptr || (s && s->identity);
         const KnownModule *k = kind != Scalar::string || colon == std::string_view::npos || !may_be_identity
                                    ? nullptr
@@ -554,36 +574,46 @@ class JsonReader {
         n.node_flags2 |= ZEL_NODE2_VALUE_NS;
     }
 
-    // The value read now (text, kept by the tree), of the current member, as
-    // the schema types it; a key's canonical form is kept for its entry.
-    // Each distinct value of a leaf is typed once, of the first
-    // kTypedValuesKept: beyond, a request's values are mostly each route's
-    // own (its prefix), which the set would only hold.
-    void type_value(Scalar kind, std::string_view text) {
-        Object &o = objects_.back();
-        const std::optional<SchemaView::Node> &s = o.member_schema;
-        if (!types_ || !s)
-            return;
+    // The value read now, of the current member, leaf s, as its type reads
+    // it; a key's canonical form is kept for its entry.  Each distinct value
+    // of a leaf is typed once, of the first kTypedValuesKept: beyond, a
+    // request's values are mostly each route's own (its prefix), which the
+    // map would only hold.
+    ValueRead typed_value(const SchemaView::Node &s, Scalar kind, std::string_view text) {
         using Encoding = SchemaView::Encoding;
         const Encoding encoding = kind == Scalar::string   ? Encoding::string
                                   : kind == Scalar::number ? Encoding::number
                                                            : Encoding::boolean;
-        const bool key = s->key >= 0;
-        // Booked before it is typed: a value refused ends the reading.
-        if (!key) {
-            const TypedValue v{s->node, text, encoding};
-            if (typed_.size() < kTypedValuesKept ? !typed_.insert(v).second : typed_.contains(v))
-                return;
+        const auto cached = typed_.find({s.node, text, encoding});
+        const ValueRead v = cached != typed_.end() ? cached->second : read_value(s, kind, encoding, text);
+        if (s.key >= 0) {
+            Object &o = objects_.back();
+            o.key_values.resize(o.schema->keys);
+            o.key_values[static_cast<std::size_t>(s.key)] = {o.tag, v.canonical};
         }
-        std::string canonical, why;
-        if (!schema_->takes(*s, encoding, text, key ? &canonical : nullptr, why)) {
+        return v;
+    }
+
+    // text typed, refused when its type refuses it, and booked while there
+    // is room.
+    ValueRead read_value(const SchemaView::Node &s, Scalar kind, SchemaView::Encoding encoding,
+                         std::string_view text) {
+        SchemaView::Typed typed;
+        std::string why;
+        if (!schema_->takes(s, encoding, text, typed, why)) {
             const std::string echo = kind == Scalar::string ? "\"" + elide(text) + "\"" : elide(text);
             throw JsonError(pointer(), "value " + echo + " rejected: " + why);
         }
-        if (!key)
-            return;
-        o.key_values.resize(o.schema->keys);
-        o.key_values[static_cast<std::size_t>(s->key)] = {o.tag, std::move(canonical)};
+        const char *kept = tree_.keep(text);
+        const char *canonical = typed.canonical == text ? kept : tree_.keep(typed.canonical);
+        ValueRead v{canonical, nullptr, {canonical, typed.canonical.size()}};
+        if (const auto colon = v.canonical.find(':'); typed.identity && colon != std::string_view::npos) {
+            v.value = canonical + colon + 1;
+            v.value_ns = module(v.canonical.substr(0, colon)).ns;
+        }
+        if (typed_.size() < kTypedValuesKept)
+            typed_.emplace(TypedValue{s.node, {kept, text.size()}, encoding}, v);
+        return v;
     }
 
     // A list entry o whose keys are all given has a key no entry before it
@@ -756,8 +786,10 @@ class JsonReader {
         auto it = modules_.find(name);
         if (it == modules_.end())
             it = modules_
-                     .emplace(std::string(name), Module{tree_.keep(module_namespace(name)),
-                                                        schema_ == nullptr || schema_->has_module(name)})
+                     .emplace(std::string(name),
+                              Module{tree_.keep(schema_ != nullptr ? schema_->module_namespace(name)
+                                                                   : module_namespace(name)),
+                                     schema_ == nullptr || schema_->has_module(name)})
                      .first;
         return it->second;
     }
@@ -766,7 +798,7 @@ class JsonReader {
     const JsonTree::Mode mode_;
     const SchemaView *schema_;
     const bool types_; // the schema types values
-    std::unordered_set<TypedValue, TypedValueHash> typed_;
+    std::unordered_map<TypedValue, ValueRead, TypedValueHash> typed_;
     std::vector<Step> steps_;
     std::vector<Object> objects_;
     std::vector<zel_map_node> scratch_;

@@ -1,4 +1,6 @@
 // zel::Host: the stand-in framework's state and the behaviour of each call.
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -573,14 +575,23 @@ int Host::getaddrinfo(const char *node, const char *service, const struct addrin
     if (lists_calls())
         record("getaddrinfo " + str_or_null(node) + " flags=" + flags +
                " family=" + std::to_string(hints ? hints->ai_family : 0));
+    // The C library places an IPv6 address with a zone ("%eth0") but
+    // refuses an IPv4 one, which inet:ip-address allows as well: the zone
+    // names an interface of its host, not another address.
+    if (const char *zone = node != nullptr ? std::strchr(node, '%') : nullptr) {
+        const std::string address(node, zone);
+        in_addr ipv4{};
+        if (inet_pton(AF_INET, address.c_str(), &ipv4) == 1)
+            return ::getaddrinfo(address.c_str(), service, hints, res);
+    }
     return ::getaddrinfo(node, service, hints, res);
 }
 
 void Host::freeaddrinfo(struct addrinfo *res) {
+    ::freeaddrinfo(res); // first: the record may run out of memory
+    frees_++;
     if (lists_calls())
         record("freeaddrinfo");
-    frees_++;
-    ::freeaddrinfo(res);
 }
 
 } // namespace zel

@@ -10,7 +10,8 @@ namespace zel {
 namespace {
 
 [[noreturn]] void write_failed(const char *without_errno) {
-    throw WriteError(std::string("cannot write the output: ") + (errno != 0 ? strerror(errno) : without_errno));
+    const int error = errno;
+    throw WriteError(std::string("cannot write the output: ") + (error != 0 ? strerror(error) : without_errno), error);
 }
 
 void write_chunk(std::FILE *stream, std::string_view s) {
@@ -29,6 +30,11 @@ void TextOutput::spill() {
         throw;
     }
     buffer_.clear();
+}
+
+void TextOutput::put_long(std::string_view s) {
+    spill();
+    write_chunk(stream_, s);
 }
 
 void TextOutput::close() {

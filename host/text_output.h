@@ -13,17 +13,28 @@ namespace zel {
 
 class WriteError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    WriteError(const std::string &what, int error) : std::runtime_error(what), error_(error) {}
+    // The errno of the write; 0 when it set none.
+    int error() const { return error_; }
+
+  private:
+    int error_;
 };
 
 class TextOutput {
   public:
     explicit TextOutput(std::string &text) : text_(&text) {}
-    explicit TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) {}
+    // Writing to a stream allocates nothing after this: the buffer takes
+    // any piece of up to kBuffer bytes without growing, a longer one is
+    // written as it is.  Memory may run out before a document is written,
+    // never halfway through it.
+    explicit TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) { buffer_.reserve(2 * kBuffer); }
     TextOutput(const TextOutput &) = delete;
     TextOutput &operator=(const TextOutput &) = delete;
 
     void put(std::string_view s) {
+        if (stream_ != nullptr && s.size() > kBuffer)
+            return put_long(s);
         text_->append(s);
         if (stream_ != nullptr && buffer_.size() >= kBuffer)
             spill();
@@ -44,6 +55,7 @@ class TextOutput {
   private:
     static constexpr std::size_t kBuffer = 1 << 16;
     void spill();
+    void put_long(std::string_view s);
 
     std::FILE *stream_ = nullptr;
     std::string buffer_;

@@ -147,6 +147,10 @@ struct ValueConflict {
     std::string held, offered; // the value the node held, the one the add gave
 };
 
+// What a host call answers when it ran out of memory, a code of no other
+// failure: the call did nothing, and Host::out_of_memory() says so.
+inline constexpr uint32_t kHostOutOfMemory = 0xe0000c00u;
+
 class Host;
 
 struct Script {
@@ -223,6 +227,10 @@ class Host {
     bool logs_to_stderr = false;      // echo log and trace lines on stderr
     // The errno of the first echo on stderr that failed; 0: none failed.
     int echo_error() const { return echo_error_; }
+    // Whether a call ran out of memory (and answered so) since the Host was
+    // made.
+    bool out_of_memory() const { return out_of_memory_; }
+    void note_out_of_memory() { out_of_memory_ = true; }
     const std::vector<std::string> &calls() const { return calls_; }
     const std::vector<AddCall> &adds() const { return adds_; }
     const std::vector<LogLine> &logs() const { return logs_; }
@@ -363,6 +371,7 @@ class Host {
     std::deque<std::string> strdups_;
     uint32_t trace_index_ = 0;
     int echo_error_ = 0;
+    bool out_of_memory_ = false;
     int add_count_ = 0; // since the last clear_records(), for add_results
     int update_list_calls_ = 0;
     int frees_ = 0;

@@ -277,23 +277,24 @@ TEST(Runner, OutputValidatesWithYanglint) {
 #define OV_USAGE "ocbgp-map ov [--kind N | --kind=N] [--adds] [--trace] [FILE | -]"
 constexpr const char *kVoUsage = VO_USAGE;
 
-// One help for both directions, whatever else the command line holds.
-TEST(Runner, HelpOnStdout) {
-    const std::vector<std::vector<std::string>> command_lines = {
-        {"--help"}, {"vo", "--help"}, {"ov", "--kind", "x", "--help"}, {"help-is-no-command", "--help"}};
-    std::string first;
-    for (const auto &args : command_lines) {
-        SCOPED_TRACE(args.front());
-        Scratch s;
-        const Outcome r = runner(s, args);
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_THAT(r.err, IsEmpty());
-        EXPECT_THAT(r.out, AllOf(testing::HasSubstr(kVoUsage),
-                                 testing::HasSubstr(OV_USAGE),
-                                 testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
-        if (first.empty())
-            first = r.out;
-        EXPECT_EQ(r.out, first);
+// One help for both directions, on its own: with any other argument it is
+// a wrong command line.
+TEST(Runner, HelpStandsAlone) {
+    Scratch s;
+    const Outcome r = runner(s, {"--help"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_THAT(r.err, IsEmpty());
+    EXPECT_THAT(r.out, AllOf(testing::HasSubstr(kVoUsage), testing::HasSubstr(OV_USAGE),
+                             testing::HasSubstr("OCBGP_YANG_DIR"), testing::HasSubstr("Exit status: 0")));
+    const std::vector<std::vector<std::string>> with_others = {
+        {"vo", "--help"}, {"--help", "extra"}, {"ov", "--kind", "x", "--help"}, {"help-is-no-command", "--help"}};
+    for (const auto &args : with_others) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const Outcome wrong = runner(s, args);
+        EXPECT_EQ(wrong.exit_code, 2);
+        EXPECT_THAT(wrong.out, IsEmpty());
+        EXPECT_THAT(lines_of(wrong.err), testing::ElementsAre("ocbgp-map: --help takes no other argument",
+                                                              StartsWith("usage: ")));
     }
 }
 
@@ -535,6 +536,14 @@ TEST_P(RunnerFailure, OneClearLine) {
 INSTANTIATE_TEST_SUITE_P(Runner, RunnerFailure, testing::ValuesIn(kFailures),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A request that creates a node of the model's augment, which the walk
+// refuses to create, after it made adds.
+const char *const kAugmentToCreate = R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+    {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
+    {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "ipv6-unicast": {"loc-rib": {"routes": {"route": [{
+      "openconfig-rib-bgp-ext:reject-reason": "openconfig-rib-bgp-types:MED_HIGHER",
+      "@openconfig-rib-bgp-ext:reject-reason": {"ietf-netconf:operation": "create"}}]}}}}]}}})";
+
 // A request whose walk fails after it made adds: --adds prints them as they
 // were made, then the failure; without --adds nothing is printed.
 struct FailingWalkCase {
@@ -544,12 +553,8 @@ struct FailingWalkCase {
 };
 
 const FailingWalkCase kFailingWalks[] = {
-    {"ForeignNodeToCreate",
-     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
-          {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
-          {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST",
-           "openconfig-bgp-types:x": {"@": {"ietf-netconf:operation": "create"}}}]}}})",
-     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"x\")"}},
+    {"ForeignNodeToCreate", kAugmentToCreate,
+     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"reject-reason\")"}},
     {"NodeTheModelLacks",
      R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
           {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
@@ -795,18 +800,44 @@ const FailureCase kRefusedMembers[] = {
     {"OvModuleTheModelLacks", OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"example-ext:x": {}}})"), {"ov", "{FILE}"},
      "", 1, "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/example-ext:x: no module \"example-ext\" in "
      "the model"},
+    {"OvNamesakeOfAnotherModule",
+     OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"attributes": {"med": 5,
+                   "openconfig-bgp-types:med": 7}}]}}})"),
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: {FILE}: " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/routes/route/0/attributes/openconfig-bgp-types:med: "
+     "module \"openconfig-bgp-types\" has no node \"med\" here"},
+    // Typed and handed to the walk, whose handler maps no such leaf.
+    {"OvIdentityOfTheRibTypesForTheWalk",
+     OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"invalid-reason":
+                   "openconfig-rib-bgp-types:INVALID_AS_LOOP"}]}}})"),
+     {"ov", "{FILE}"}, "", 1, "ocbgp-map: mapping failed: 0x00000033 YMAP_RC_NO_MAPPING"},
 };
 
 INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(kRefusedMembers),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// What the OpenConfig-to-native walk reads of a request is no ignored member:
-// one of a module the model has that names no node there maps without a
-// warning (the walk's augment hook answers it).
+// What a request holds reaches the walk as the model types it: a node of the
+// model's augment, which the walk's augment hook answers; values in their
+// canonical form; a leap second as written; an IPv4 next hop with a zone as
+// an IPv4 address.  A native leap second is printed as written.
+#define NATIVE_NS "http://norvane.example/ns/yang/Norvane-Velanos-ipv4-bgp-oc-oper"
+#define OC_ROUTE_REQUEST(members) OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{)" members "}]}}}")
+
 const MappedCase kReadMembers[] = {
-    {"OvMemberOfAModuleTheModelHas",
-     OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"num-routes": null, "openconfig-bgp-types:x": {"y": 1}}})"),
-     {"ov", "{FILE}"}, "\"num-routes\": null"},
+    {"OvNodeOfTheAugment",
+     OC_ROUTE_REQUEST(R"("prefix": "10.0.0.0/8", "openconfig-rib-bgp-ext:reject-reason":
+                         "openconfig-rib-bgp-types:REJECTED_IMPORT_POLICY")"),
+     {"ov", "{FILE}"}, "\"route\": \"10.0.0.0/8\""},
+    {"OvValuesInCanonicalForm", OC_ROUTE_REQUEST(R"("prefix": "10.0.0.1/8")"), {"ov", "--adds", "{FILE}"},
+     "\"value\": \"10.0.0.0/8\""},
+    {"OvLeapSecond", OC_ROUTE_REQUEST(R"("last-modified-date": "1990-12-31T15:59:60-08:00")"),
+     {"ov", "--adds", "{FILE}"}, "/last-modified-date/time-value\", \"ns\": \"" NATIVE_NS "\", \"value\": "
+                                 "\"1990-12-31T15:59:60-08:00\""},
+    {"OvNextHopWithAZone", OC_ROUTE_REQUEST(R"("attributes": {"next-hop": "192.0.2.1%eth0"})"),
+     {"ov", "--adds", "{FILE}"}, "/next-hop/ipv4-address\", \"ns\": \"" NATIVE_NS "\", \"value\": "
+                                 "\"192.0.2.1%eth0\""},
+    {"LeapSecond", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "1990-12-31T23:59:60Z"})"), {"vo", "{FILE}"},
+     "\"last-modified-date\": \"1990-12-31T23:59:60Z\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(RunnerReadMembers, RunnerMaps, testing::ValuesIn(kReadMembers),
@@ -825,10 +856,6 @@ struct AnyBytesCase {
 };
 
 const std::string kForgedLine = NATIVE_ROUTE(R"("route-attr-list": {"med": "x\nocbgp-map: forged"})");
-const std::string kAddsThenFailure = R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
-    {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
-    {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "openconfig-bgp-types:x": {"@": {"ietf-netconf:operation": "create"}}}
-  ]}}})";
 
 const AnyBytesCase kAnyBytes[] = {
     {"NulAfterTheDocument", std::string(R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})") + '\0' + "garbage",
@@ -851,8 +878,8 @@ const AnyBytesCase kAnyBytes[] = {
      {"ocbgp-map: /nonexistent/a\\nb.json: unreadable: No such file or directory"}},
     {"FlagGivenAValue", "", {"vo", "--trace=\x1b[2J"}, 2,
      {"ocbgp-map: --trace takes no value: \"--trace=\\u001b[2J\"", "usage: " VO_USAGE}},
-    {"AddsLostAndTheWalkFailed", kAddsThenFailure, {"ov", "--adds", "{FILE}"}, 1,
-     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"x\")"}, "/dev/full"},
+    {"AddsLostAndTheWalkFailed", kAugmentToCreate, {"ov", "--adds", "{FILE}"}, 1,
+     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"reject-reason\")"}, "/dev/full"},
 };
 
 TEST(Runner, AnyBytesGiveOneLine) {

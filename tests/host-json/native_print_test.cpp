@@ -121,9 +121,12 @@ TEST(NativePrint, AnEmptyTreeIsAnEmptyDocument) { EXPECT_EQ(print({}), "{}\n"); 
 
 // JSON escapes for quote, backslash and control characters; other UTF-8 as is.
 TEST(NativePrint, StringsAreEscaped) {
-    EXPECT_THAT(print({{ROUTE, nullptr, 1}, {ROUTE "/route-attr-list/as-path", "a\"b\\c\nd\te\x01/\xc3\xa9"}}),
+    EXPECT_THAT(print({{ROUTE, nullptr, 1},
+                       {ROUTE "/route-attr-list/as-path", "a\"b\\c\nd\te\x01/\xc3\xa9\b\f\r\x1f\x7f"}}),
                 testing::HasSubstr(R"("as-path": "a\"b\\c\nd\te\u0001/)"
-                                   "\xc3\xa9\"\n"));
+                                   "\xc3\xa9"
+                                   R"(\b\f\r\u001f)"
+                                   "\x7f\"\n"));
 }
 
 struct ErrorCase {

@@ -314,7 +314,11 @@ const ErrorCase kDateCases[] = {
     {"ThirtyFirstOfApril", dated("2016-04-31T00:00:00Z"), "2016-04-31T00:00:00Z\" rejected: no such date and time"},
     {"Hour24", dated("2016-04-11T24:00:00Z"), "2016-04-11T24:00:00Z\" rejected: no such date and time"},
     {"Minute60", dated("2016-04-11T10:60:00Z"), "2016-04-11T10:60:00Z\" rejected: no such date and time"},
-    {"LeapSecond", dated("2016-12-31T23:59:60Z"), "2016-12-31T23:59:60Z\" rejected: no such date and time"},
+    // A second 60 is a leap second only as the last of a UTC day.
+    {"SecondSixtyOfAnotherMinute", dated("2016-12-31T23:58:60Z"),
+     "2016-12-31T23:58:60Z\" rejected: no such date and time (libyang would make it 2016-12-31T23:59:00"},
+    {"SecondSixtyOfAnotherHourOnceOffset", dated("2016-12-31T23:59:60+01:00"),
+     "2016-12-31T23:59:60+01:00\" rejected: no such date and time"},
     {"OffsetOf25Hours", dated("2016-04-11T10:00:00+25:00"),
      "2016-04-11T10:00:00+25:00\" rejected: no such date and time"},
     {"OffsetOf60Minutes", dated("2016-04-11T10:00:00-05:60"),
@@ -329,6 +333,18 @@ TEST_P(PrintDateError, IsRefusedNotRolledOver) {
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, PrintDateError, testing::ValuesIn(kDateCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A leap second names its instant as written, which libyang would make the
+// next day's first second: it is printed as written, and validates.
+TEST(Rfc7951Print, LeapSecondsAsWritten) {
+    for (const char *date : {"1990-12-31T23:59:60Z", "1990-12-31T15:59:60-08:00", "2016-12-31T23:59:60.25Z",
+                             "2017-01-01T00:59:60+01:00"}) {
+        SCOPED_TRACE(date);
+        EXPECT_THAT(print(dated(date)), HasSubstr("\"last-modified-date\": \"" + std::string(date) + "\""));
+        EXPECT_THAT(print(dated(date), zel::OcModel::Format::xml),
+                    HasSubstr("<last-modified-date>" + std::string(date) + "</last-modified-date>"));
+    }
+}
 
 struct LyCtxFree {
     void operator()(ly_ctx *ctx) const { ly_ctx_destroy(ctx); }

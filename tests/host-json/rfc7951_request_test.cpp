@@ -87,6 +87,12 @@ const Case kValues[] = {
     {"DateAndTimeThatIsNoDate", route(R"("last-modified-date": "2026-02-30T00:00:00Z")"),
      std::string(kRoute) + "/last-modified-date: value \"2026-02-30T00:00:00Z\" rejected: no such date and time"},
     {"DateAndTime", route(R"("last-modified-date": "2024-02-29T23:59:59+14:00")"), ""},
+    // A second 60 is a leap second as the last of a UTC day only.
+    {"LeapSecond", route(R"("last-modified-date": "1990-12-31T23:59:60Z", "last-update-received":
+                              "1990-12-31T15:59:60-08:00")"),
+     ""},
+    {"SecondSixtyOfAnotherMinute", route(R"("last-modified-date": "1990-12-31T22:59:60Z")"),
+     std::string(kRoute) + "/last-modified-date: value \"1990-12-31T22:59:60Z\" rejected: no such date and time"},
     // Identities: qualified by their module where it is not the leaf's.
     {"IdentityQualified", afi_safi(R"("ipv4-unicast": {})"), ""},
     {"IdentityUnqualified", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
@@ -102,6 +108,15 @@ const Case kValues[] = {
     {"IdentityOfAnotherBase", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
           {"afi-safi-name": "openconfig-bgp-types:AFI_SAFI_TYPE"}]}}})",
      std::string(kAfiSafi) + "/0/afi-safi-name: value \"openconfig-bgp-types:AFI_SAFI_TYPE\" rejected: "},
+    // The identities of the RIB types module, in the base model's leaf and
+    // in its augment's union of two bases.
+    {"InvalidReason", route(R"("invalid-reason": "openconfig-rib-bgp-types:INVALID_CONFED")"), ""},
+    {"RejectReasonOfEitherBase", route(R"("openconfig-rib-bgp-ext:reject-reason": "openconfig-rib-bgp-types:MED_HIGHER")"),
+     ""},
+    {"RejectReasonOfNeitherBase",
+     route(R"("openconfig-rib-bgp-ext:reject-reason": "openconfig-rib-bgp-types:INVALID_CONFED")"),
+     std::string(kRoute) + "/openconfig-rib-bgp-ext:reject-reason: value \"openconfig-rib-bgp-types:INVALID_CONFED\" "
+                           "rejected: "},
     // The unions of the model: a standard community is a uint32 (a number)
     // or a string "N:N"; an extended community, strings only; an IP address,
     // an IPv4 or an IPv6 one.
@@ -170,32 +185,108 @@ const Case kKeys[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Request, testing::ValuesIn(kKeys), kCaseName);
 
-// A member of a module the model lacks is refused wherever it stands; one of
-// a module it has, that names no node there, is read for the walk to answer.
-// A request notes no member as ignored: its walk reads them all.
-TEST(Rfc7951Request, MembersOfModulesTheModelLacksAreRefused) {
+// A member named with a module must be a node of that module where it
+// stands: one of a module the package lacks is refused wherever it stands,
+// one of a module it has that holds no such node there (a namesake of
+// another module's node among them) where its parent is a node of the
+// model.  An unqualified member the model lacks is read for the walk to
+// refuse; a request notes no member as ignored, its walk reads them all.
+TEST(Rfc7951Request, MembersNamedWithAModuleAreNodesOfIt) {
     const std::string loc_rib = std::string(kAfiSafi) + "/0/ipv4-unicast/loc-rib";
     const struct {
-        std::string json, refused;
+        std::string json, refused; // empty: read
     } cases[] = {
         {afi_safi(R"("ipv4-unicast": {"loc-rib": {"example-ext:x": {}}})"),
          loc_rib + "/example-ext:x: no module \"example-ext\" in the model"},
-        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-bgp-types:x": {"example-ext:y": 1}}})"),
-         loc_rib + "/openconfig-bgp-types:x/example-ext:y: no module \"example-ext\" in the model"},
         {afi_safi(R"("ipv4-unicast": {"loc-rib": {"no-such-node": {"example-ext:y": [1, 2]}}})"),
          loc_rib + "/no-such-node/example-ext:y: no module \"example-ext\" in the model"},
-        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-bgp-types:x": {"y": 1}, "openconfig-types:z": 2,
-                                                  "ietf-inet-types:w": null, "no-such-node": {},
-                                                  "openconfig-rib-bgp:no-such-leaf": 3}})"),
+        {route(R"("attributes": {"med": 5, "openconfig-bgp-types:med": 7})"),
+         std::string(kRoute) + "/attributes/openconfig-bgp-types:med: module \"openconfig-bgp-types\" has no node "
+                               "\"med\" here"},
+        {R"({"openconfig-rib-bgp:bgp-rib": {"openconfig-rib-bgp-ext:annotation": {}}})",
+         "/openconfig-rib-bgp:bgp-rib/openconfig-rib-bgp-ext:annotation: module \"openconfig-rib-bgp-ext\" has no "
+         "node \"annotation\" here"},
+        {afi_safi(R"("ipv4-unicast": {"neighbors": {"neighbor": [{"openconfig-bgp-types:neighbor-address":
+            "192.0.2.1"}]}})"),
+         std::string(kAfiSafi) + "/0/ipv4-unicast/neighbors/neighbor/0/openconfig-bgp-types:neighbor-address: module "
+                                 "\"openconfig-bgp-types\" has no node \"neighbor-address\" here"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-rib-bgp:no-such-leaf": 3}})"),
+         loc_rib + "/openconfig-rib-bgp:no-such-leaf: module \"openconfig-rib-bgp\" has no node \"no-such-leaf\" "
+                   "here"},
+        // Modules of the package that hold no data node: one nothing
+        // imports, and imported ones.
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"openconfig-policy-types:x": 1}})"),
+         loc_rib + "/openconfig-policy-types:x: module \"openconfig-policy-types\" has no node \"x\" here"},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"ietf-inet-types:w": null}})"),
+         loc_rib + "/ietf-inet-types:w: module \"ietf-inet-types\" has no node \"w\" here"},
+        {route(R"("openconfig-rib-bgp-ext:reject-reason": "openconfig-rib-bgp-types:MED_HIGHER",
+                  "openconfig-rib-bgp:best-path": true)"),
          ""},
+        {afi_safi(R"("ipv4-unicast": {"loc-rib": {"no-such-node": {"openconfig-bgp-types:x": {"y": 1}}}})"), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(refusal(c.json), c.refused);
     }
-    zel::JsonTree tree(cases[3].json, Mode::request, &model().schema());
+    zel::JsonTree tree(cases[std::size(cases) - 1].json, Mode::request, &model().schema());
     EXPECT_EQ(tree.unknown_member_count(), 0u);
     EXPECT_THAT(tree.unknown_members(), testing::IsEmpty());
+}
+
+// The first node of `tag` below n, depth first; null when none.
+const zel_map_node *find(const zel_map_node &n, std::string_view tag) {
+    for (uint32_t i = 0; i < n.child_count; i++) {
+        const zel_map_node &c = n.children[i];
+        if (c.tag == tag)
+            return &c;
+        if (const zel_map_node *below = find(c, tag))
+            return below;
+    }
+    return nullptr;
+}
+
+// Values and keys reach the walk as their type writes them, libyang's
+// canonical form; an identity of any module of the package as its name in
+// that module's namespace; a leap second as written.
+TEST(Rfc7951Request, ValuesAreReadInTheirCanonicalForm) {
+    const struct {
+        const char *name, *members, *tag, *value, *value_ns;
+    } cases[] = {
+        {"Ipv6Key", R"("ipv4-unicast": {"neighbors": {"neighbor": [{"neighbor-address": "2001:DB8:0::1"}]}})",
+         "neighbor-address", "2001:db8::1", nullptr},
+        {"PrefixHostBits", R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"prefix": "10.0.0.1/8"}]}}})",
+         "prefix", "10.0.0.0/8", nullptr},
+        {"Uint64LeadingZeros", R"("ipv4-unicast": {"loc-rib": {"num-routes": "0007"}})", "num-routes", "7", nullptr},
+        {"AddressWithAZone",
+         R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"attributes": {"next-hop": "192.0.2.1%eth0"}}]}}})",
+         "next-hop", "192.0.2.1%eth0", nullptr},
+        {"IdentityOfTheAfiSafis", R"("ipv4-unicast": {})", "afi-safi-name", "IPV4_UNICAST",
+         "http://openconfig.net/yang/bgp-types"},
+        {"IdentityOfTheRibTypes",
+         R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"invalid-reason":
+              "openconfig-rib-bgp-types:INVALID_AS_LOOP"}]}}})",
+         "invalid-reason", "INVALID_AS_LOOP", "http://openconfig.net/yang/rib/bgp-types"},
+        {"IdentityOfAUnionInTheAugment",
+         R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"openconfig-rib-bgp-ext:reject-reason":
+              "openconfig-rib-bgp-types:REJECTED_IMPORT_POLICY"}]}}})",
+         "reject-reason", "REJECTED_IMPORT_POLICY", "http://openconfig.net/yang/rib/bgp-types"},
+        {"LeapSecond",
+         R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"last-modified-date": "1990-12-31T15:59:60-08:00"}]}}})",
+         "last-modified-date", "1990-12-31T15:59:60-08:00", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        zel::JsonTree tree(afi_safi(c.members), Mode::request, &model().schema());
+        const zel_map_node *n = find(tree.top()[0], c.tag);
+        ASSERT_NE(n, nullptr);
+        EXPECT_STREQ(n->value, c.value);
+        if (c.value_ns == nullptr) {
+            EXPECT_EQ(n->node_flags2 & ZEL_NODE2_VALUE_NS, 0);
+        } else {
+            EXPECT_STREQ(n->value_ns, c.value_ns);
+            EXPECT_NE(n->node_flags2 & ZEL_NODE2_VALUE_NS, 0);
+        }
+    }
 }
 
 // The schema as the reader asks it, counting the values it types.
@@ -205,16 +296,21 @@ class CountingSchema : public zel::SchemaView {
         return model().schema().child(parent, ns, tag);
     }
     bool types_values() const override { return true; }
-    bool takes(const Node &leaf, Encoding encoding, std::string_view text, std::string *canonical,
+    bool takes(const Node &leaf, Encoding encoding, std::string_view text, Typed &value,
                std::string &why) const override {
         typed++;
-        return model().schema().takes(leaf, encoding, text, canonical, why);
+        return model().schema().takes(leaf, encoding, text, value, why);
     }
+    bool has_module(std::string_view name) const override { return model().schema().has_module(name); }
+    std::string module_namespace(std::string_view name) const override {
+        return model().schema().module_namespace(name);
+    }
+    bool closes_modules() const override { return true; }
     mutable int typed = 0;
 };
 
-// Each distinct value of a leaf, as written, is typed once; a key is typed
-// in every entry, for its canonical form.
+// Each distinct value of a leaf, as written, is typed once, keys too: the
+// canonical form is kept with it.
 TEST(Rfc7951Request, EachDistinctValueIsTypedOnce) {
     std::string routes;
     for (int i = 0; i < 100; i++)

@@ -4,6 +4,7 @@
 #include <netdb.h>
 
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -292,6 +293,31 @@ const CallCase kCallCases[] = {
      },
      0, {"getaddrinfo 192.0.2.1 flags=0x4 family=2", "freeaddrinfo",
          "getaddrinfo route.invalid flags=0x4 family=2"}},
+    // inet:ip-address lets an address of either family name its zone.
+    {"GetaddrinfoPlacesAnIpv4AddressWithAZone", nullptr,
+     [](zel::Host &h) {
+         addrinfo hints{};
+         hints.ai_flags = AI_NUMERICHOST;
+         const struct {
+             const char *address;
+             int family; // AF_UNSPEC: no address
+         } cases[] = {{"192.0.2.1%eth0", AF_INET}, {"192.0.2.1%1", AF_INET}, {"fe80::1%lo", AF_INET6},
+                      {"192.0.2%eth0", AF_UNSPEC}, {"not-an-ip%eth0", AF_UNSPEC}};
+         for (const auto &c : cases) {
+             SCOPED_TRACE(c.address);
+             addrinfo *res = nullptr;
+             const int rc = getaddrinfo_velanos(c.address, nullptr, &hints, &res);
+             EXPECT_EQ(rc == 0, c.family != AF_UNSPEC);
+             if (res == nullptr)
+                 continue;
+             EXPECT_EQ(res->ai_family, c.family);
+             freeaddrinfo_velanos(res);
+         }
+         return static_cast<uint32_t>(h.freeaddrinfo_count());
+     },
+     3, {"getaddrinfo 192.0.2.1%eth0 flags=0x4 family=0", "freeaddrinfo", "getaddrinfo 192.0.2.1%1 flags=0x4 family=0",
+         "freeaddrinfo", "getaddrinfo fe80::1%lo flags=0x4 family=0", "freeaddrinfo",
+         "getaddrinfo 192.0.2%eth0 flags=0x4 family=0", "getaddrinfo not-an-ip%eth0 flags=0x4 family=0"}},
     {"UnrecordedCallsLeaveNoLines", nullptr,
      [](zel::Host &h) {
          uint32_t word = ~0u;
@@ -331,6 +357,30 @@ TEST(HostCall, RecordingOffChangesNoAnswer) {
         EXPECT_THAT(h.calls(), IsEmpty());
         EXPECT_THAT(h.current_lists(), IsEmpty());
     }
+}
+
+// A call that runs out of memory fails, in its own way, and says so; no
+// exception reaches the library, and the calls after it work.
+TEST(HostCall, RunningOutOfMemoryFailsTheCall) {
+    zel::Host h;
+    h.script.on_call = [](zel::Host &, const std::string &line) {
+        if (!line.starts_with("itree"))
+            throw std::bad_alloc();
+    };
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo *res = nullptr;
+    zel_map_node n = node("n");
+    EXPECT_EQ(add_out(h, "/a", kOc, "v"), zel::kHostOutOfMemory);
+    EXPECT_EQ(zel_map_add_to_node_hierarchy(h.ctx(), &n, ZEL_HIER_LIST), zel::kHostOutOfMemory);
+    EXPECT_EQ(zel_strdup("x", "t"), nullptr);
+    EXPECT_EQ(getaddrinfo_velanos("192.0.2.1", nullptr, &hints, &res), EAI_MEMORY);
+    EXPECT_EQ(res, nullptr);
+    EXPECT_TRUE(h.out_of_memory());
+    EXPECT_EQ(zel_map_util_itree_stack_push(h.ctx(), &n, 1, nullptr), 0u);
+    EXPECT_EQ(h.itree_depth(), 1u);
+    EXPECT_THAT(h.out_paths(), IsEmpty());
+    EXPECT_EQ(h.hierarchy_depth(), 0u);
 }
 
 // ---- the output tree ----------------------------------------------------------

@@ -1,8 +1,14 @@
 // ocbgp-map: runs the mapping library on the stand-in host, in either
 // direction; see help_text() in runner.cpp.
+#include <csignal>
+#include <cstdlib>
+#include <new>
+
 #include "runner.h"
 
-int main(int argc, char **argv) {
+namespace {
+
+int run(int argc, char **argv) {
     const std::optional<ocbgp_map::Options> opt = ocbgp_map::parse_args(argc, argv);
     if (!opt)
         return ocbgp_map::EXIT_USAGE;
@@ -12,4 +18,21 @@ int main(int argc, char **argv) {
         return out.finish();
     }
     return opt->direction == ocbgp_map::Direction::ov ? ocbgp_map::run_ov(*opt) : ocbgp_map::run_vo(*opt);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // A reader that closes the pipe early is seen as EPIPE, which ends the
+    // run quietly, not as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Memory that runs out ends the run where it runs out: no exception to
+    // allocate, no destructor to run on state a failed allocation left
+    // half made (libyang's), nothing more written.
+    std::set_new_handler([] { std::_Exit(ocbgp_map::out_of_memory()); });
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return ocbgp_map::out_of_memory();
+    }
 }

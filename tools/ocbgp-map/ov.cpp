@@ -43,11 +43,14 @@ int run_ov(const Options &opt) {
     RunOutput out;
     if (opt.adds)
         host.script.on_add = [&out](const zel::AddCall &a) { out.put(add_line(a)); };
+    now_doing("mapping");
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
     // After a failure, the adds made before it, then the failure.
-    if (out.walked(host, rc) && !opt.adds)
+    if (out.walked(host, rc) && !opt.adds) {
+        now_doing("printing the output");
         out.print([&](zel::TextOutput &text) { zel::print_native(host.out_root(), text); },
                   "the native tree does not fit the native schema");
+    }
     return out.finish();
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -174,12 +175,15 @@ std::optional<Options> parse_args(int argc, char **argv) {
     const std::span<char *> args(argv + 1, argc > 0 ? argc - 1 : 0);
     Options o;
     for (std::string_view a : args) {
-        if (a == "--help") {
-            o.help = true;
-            return o;
-        }
-        if (const auto [name, value] = split_flag(a); name == "--help" && value)
+        const auto [name, value] = split_flag(a);
+        if (name != "--help")
+            continue;
+        if (value)
             return usage_error(nullptr, takes_no_value(name, a));
+        if (args.size() != 1)
+            return usage_error(nullptr, "--help takes no other argument");
+        o.help = true;
+        return o;
     }
     if (args.empty())
         return usage_error(nullptr, "no command given");
@@ -257,23 +261,43 @@ int fail(const std::string &what) {
     return EXIT_FAILED;
 }
 
+namespace {
+
+const char *g_doing = "reading the command line";
+
+} // namespace
+
+void now_doing(const char *doing) { g_doing = doing; }
+
+int out_of_memory() {
+    fputs("ocbgp-map: out of memory while ", stderr);
+    fputs(g_doing, stderr);
+    fputc('\n', stderr);
+    return EXIT_FAILED;
+}
+
 void RunOutput::keep_first_lost(const std::function<void()> &write) {
     try {
         write();
     } catch (const zel::WriteError &e) {
-        if (lost_.empty())
+        if (e.error() == EPIPE)
+            reader_gone_ = true;
+        else if (lost_.empty())
             lost_ = e.what();
     }
 }
 
 void RunOutput::put(std::string_view s) {
-    if (lost_.empty())
+    if (writing())
         keep_first_lost([&] { out_.put(s); });
 }
 
 bool RunOutput::walked(const zel::Host &host, uint32_t rc) {
+    if (host.out_of_memory())
+        throw std::bad_alloc();
     failure_ = walk_failure(host, rc);
-    if (failure_.empty() && host.echo_error() != 0)
+    // A reader of the trace lines that closed the pipe lost none it wanted.
+    if (failure_.empty() && host.echo_error() != 0 && host.echo_error() != EPIPE)
         failure_ = std::string("cannot write the trace lines: ") + strerror(host.echo_error());
     return failure_.empty();
 }
@@ -286,12 +310,12 @@ bool RunOutput::kept_every_value(const zel::Host &host) {
 }
 
 void RunOutput::print(const std::function<void(zel::TextOutput &)> &document, const std::string &refused) {
-    if (!lost_.empty())
+    if (!writing())
         return;
     try {
-        document(out_);
-    } catch (const zel::WriteError &e) {
-        lost_ = e.what();
+        keep_first_lost([&] { document(out_); });
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &e) {
         failure_ = refused + ": " + e.what();
     }
@@ -326,6 +350,7 @@ std::string walk_failure(const zel::Host &host, uint32_t rc) {
 
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema) {
+    now_doing("reading the input");
     const bool standard_input = file == kStandardInput;
     const std::string name = standard_input ? "standard input" : file;
     std::unique_ptr<zel::JsonTree> input;
@@ -349,8 +374,11 @@ std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree
 }
 
 std::unique_ptr<zel::OcModel> load_model() {
+    now_doing("loading the model");
     try {
         return std::make_unique<zel::OcModel>();
+    } catch (const std::bad_alloc &) {
+        throw;
     } catch (const std::exception &e) {
         fail(e.what());
         return nullptr;

@@ -55,6 +55,13 @@ std::string help_text();
 // EXIT_FAILED.
 int fail(const std::string &what);
 
+// What the run is doing now, as the line that says memory ran out names it
+// ("reading the input"); a text that lives as long as the program.
+void now_doing(const char *doing);
+// Prints "ocbgp-map: out of memory while <doing>" on stderr, allocating
+// nothing; answers EXIT_FAILED.
+int out_of_memory();
+
 // The failure line of a walk that answered rc on host: "mapping failed:
 // 0x<code> <name>" with the request's error tag, and what the walk left on
 // the host's stacks; empty when it mapped and left them balanced.
@@ -64,7 +71,10 @@ std::string walk_failure(const zel::Host &host, uint32_t rc);
 // the document, the last flush, closing it), keeps the first write lost,
 // after which it writes nothing more, and ends the run with its one failure
 // line: the walk's own, else a trace line the walk lost on stderr, else the
-// document refused, else the write lost.
+// document refused, else the write lost.  A reader that closed the pipe
+// (EPIPE) loses no write: the run writes nothing more and ends quietly.  A
+// walk that ran out of memory throws std::bad_alloc, like everything else
+// that does.
 class RunOutput {
   public:
     explicit RunOutput(std::FILE *stream = stdout) : out_(stream) {}
@@ -91,10 +101,12 @@ class RunOutput {
   private:
     // Runs write; keeps its failure when it is the first write lost.
     void keep_first_lost(const std::function<void()> &write);
+    bool writing() const { return lost_.empty() && !reader_gone_; }
 
     zel::TextOutput out_;
     std::string failure_; // the walk's, a lost trace line's, or the document refused
     std::string lost_;    // the first write lost
+    bool reader_gone_ = false;
 };
 
 // s as a JSON string; bytes that are no UTF-8 become U+FFFD, so that it

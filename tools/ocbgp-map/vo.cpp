@@ -41,6 +41,7 @@ int run_vo(const Options &opt) {
     zel::Host host(ZEL_REQUEST_KIND_10);
     set_up_host(host, opt);
     RunOutput out;
+    now_doing("mapping");
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &input->top()[0], host.out());
     if (out.walked(host, rc) && out.kept_every_value(host)) {
         // The output tree holds its own copy of all it prints: the input goes
@@ -48,6 +49,7 @@ int run_vo(const Options &opt) {
         input.reset();
         const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
                                                   validate_up_to(opt.validation)};
+        now_doing("printing the output");
         out.print([&](zel::TextOutput &text) { model->print(host.out_root(), print, text); },
                   "the OpenConfig tree does not fit the model");
     }
