@@ -961,4 +961,121 @@ TEST(Runner, OutputKeepsEveryValueMapped) {
     }
 }
 
+// ---- big documents: a reader that stops early, memory that runs out ---------
+
+// A native tree of n IPv4 Loc-RIB routes, and a request of them by prefix.
+std::string native_routes(int n) {
+    std::string routes;
+    for (int i = 0; i < n; i++)
+        routes += std::string(i == 0 ? "" : ",") + R"({"route": "10.)" + std::to_string(i / 256) + "." +
+                  std::to_string(i % 256) + R"(.0/24", "route-attr-list": {"med": ")" + std::to_string(i) +
+                  R"(", "as-path": "64501 64502", "next-hop": {"ipv4-address": "192.0.2.1"}}})";
+    return R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {)"
+           R"("loc-rib": {"routes": {"route": [)" +
+           routes + "]}}}}}}}";
+}
+
+std::string requested_routes(int n) {
+    std::string routes;
+    for (int i = 0; i < n; i++)
+        routes += std::string(i == 0 ? "" : ",") + R"({"prefix": "10.)" + std::to_string(i / 256) + "." +
+                  std::to_string(i % 256) + R"(.0/24"})";
+    return kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"routes": {"route": [)" +
+           routes + "]}}}}]}}}";
+}
+
+// `| head` reads the start and closes the pipe: the run ends there, with no
+// line and exit 0, whatever was left to write.
+TEST(Runner, AReaderThatClosesThePipeEndsTheRunQuietly) {
+    Scratch s;
+    const std::string native = s.file("rib.json", native_routes(3000)).string();
+    const std::string request = s.file("request.json", requested_routes(3000)).string();
+    const std::string status = (s.dir() / "status").string();
+    for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+             {"vo", native}, {"vo", "--xml", native}, {"vo", "--trace", native}, {"ov", "--adds", request}}) {
+        SCOPED_TRACE(args[1]);
+        std::vector<std::string> argv = {"sh", "-c", R"(("$0" "$@" 2>&1; echo $? >"$STATUS") | head -c 1 >/dev/null)",
+                                         OCBGP_MAP_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const Outcome r = run(s, "STATUS=" + quoted(status) + " ", argv);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(slurp(status), "0\n");
+        EXPECT_THAT(r.err, IsEmpty());
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OCBGP_ADDRESS_SPACE_RESERVED 1 // the sanitizer maps terabytes of shadow memory at start
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OCBGP_ADDRESS_SPACE_RESERVED 1
+#endif
+#endif
+
+// The runner with its address space limited to `kib` KiB.
+Outcome limited(const Scratch &s, std::size_t kib, const std::vector<std::string> &args) {
+    std::vector<std::string> argv = {"sh", "-c", "ulimit -v " + std::to_string(kib) + R"( && exec "$0" "$@")",
+                                     OCBGP_MAP_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(s, "", argv);
+}
+
+// The least limit, to within `within` KiB, under which `holds` of the run.
+template <class Holds>
+std::size_t least_limit(const Scratch &s, const std::vector<std::string> &args, Holds holds, std::size_t within) {
+    std::size_t fails = 1024, holds_at = 4u << 20;
+    while (holds_at - fails > within) {
+        const std::size_t mid = (fails + holds_at) / 2;
+        (holds(limited(s, mid, args)) ? holds_at : fails) = mid;
+    }
+    return holds_at;
+}
+
+// Memory that runs out, wherever it runs out, ends the run in one line that
+// says so and what the run was doing: exit 1, nothing on stdout, never a
+// signal and never a line that blames the input or the model.  The limits
+// range from the least the program starts under (below, the dynamic loader
+// refuses it, exit 127) to the least it maps under.
+TEST(Runner, RunningOutOfMemoryIsOneLine) {
+#ifdef OCBGP_ADDRESS_SPACE_RESERVED
+    GTEST_SKIP() << "a sanitizer reserves the address space a limit would bound";
+#endif
+    Scratch s;
+    const struct {
+        std::vector<std::string> args;
+        std::set<std::string> doing; // what the run must be seen to run out of memory while doing
+    } cases[] = {
+        {{"vo", s.file("rib.json", native_routes(1500)).string()},
+         {"reading the input", "loading the model", "mapping", "printing the output"}},
+        {{"ov", s.file("request.json", requested_routes(3000)).string()}, {"reading the input", "mapping"}},
+    };
+    const std::string kLine = "ocbgp-map: out of memory while ";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome full = runner(s, c.args);
+        ASSERT_EQ(full.exit_code, 0) << full.err;
+        const std::size_t starts = least_limit(s, c.args, [](const Outcome &r) { return r.exit_code != 127; }, 16);
+        const std::size_t maps = least_limit(s, c.args, [](const Outcome &r) { return r.exit_code == 0; }, 16);
+        std::set<std::string> doing;
+        constexpr std::size_t kSteps = 48;
+        for (std::size_t i = 0; i < kSteps; i++) {
+            const std::size_t kib = starts + (maps - starts) * i / kSteps;
+            SCOPED_TRACE(std::to_string(kib) + " KiB");
+            const Outcome r = limited(s, kib, c.args);
+            if (r.exit_code == 0) {
+                EXPECT_EQ(r.out, full.out);
+                EXPECT_THAT(r.err, IsEmpty());
+                continue;
+            }
+            EXPECT_EQ(r.exit_code, 1) << r.err;
+            EXPECT_THAT(r.out, IsEmpty());
+            const auto lines = lines_of(r.err);
+            ASSERT_EQ(lines.size(), 1u) << r.err;
+            ASSERT_THAT(lines[0], StartsWith(kLine));
+            doing.insert(lines[0].substr(kLine.size()));
+        }
+        EXPECT_THAT(doing, testing::IsSupersetOf(c.doing));
+    }
+}
+
 } // namespace

@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <ranges>
 #include <string>
 
 #include "rfc7951.h"
@@ -329,7 +328,7 @@ TEST(Rfc7951Request, EachDistinctValueIsTypedOnce) {
     // after them is typed again each time, never taken on trust.
     const auto prefix = [](int i) { return "10." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".0/24"; };
     std::string many;
-    for (int i : std::views::iota(0, 5000))
+    for (int i = 0; i < 5000; i++)
         many += R"({"prefix": ")" + prefix(i) + R"("}, )";
     many += R"({"prefix": ")" + prefix(0) + R"("}, {"prefix": ")" + prefix(4500) + R"("})";
     const CountingSchema bounded;

@@ -1,5 +1,8 @@
 // The command line, host set-up, input reading and failure lines both
 // directions share.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -242,7 +245,7 @@ std::string help_text() {
            "\n"
            "  FILE     the input document; - reads it from standard input\n"
            "  --trace  the trace-buffer lines of the walk on stderr\n"
-           "  --help   this text\n"
+           "  --help   this text (alone)\n"
            "\n"
            "Environment:\n"
            "  OCBGP_YANG_DIR  the directory of openconfig-rib-bgp 0.2.0 and its\n"
@@ -252,8 +255,9 @@ std::string help_text() {
            "Exit status: 0 mapped; 1 the input cannot be read, is malformed or holds\n"
            "a member or value its model refuses, the mapping failed, the walk left\n"
            "the host's stacks unbalanced, the output tree was refused (vo: a leaf\n"
-           "given two values among others) or could not be written (one line on\n"
-           "stderr); 2 a wrong command line.\n";
+           "given two values among others) or could not be written, or memory ran\n"
+           "out (one line on stderr); 2 a wrong command line.  A reader that closes\n"
+           "the pipe early ends the run quietly.\n";
 }
 
 int fail(const std::string &what) {
@@ -269,10 +273,17 @@ const char *g_doing = "reading the command line";
 
 void now_doing(const char *doing) { g_doing = doing; }
 
+// One write(2): it may run in a signal handler.
 int out_of_memory() {
-    fputs("ocbgp-map: out of memory while ", stderr);
-    fputs(g_doing, stderr);
-    fputc('\n', stderr);
+    constexpr std::string_view kLead = "ocbgp-map: out of memory while ";
+    char line[128];
+    const std::size_t doing = std::min(std::strlen(g_doing), sizeof line - kLead.size() - 1);
+    std::memcpy(line, kLead.data(), kLead.size());
+    std::memcpy(line + kLead.size(), g_doing, doing);
+    line[kLead.size() + doing] = '\n';
+    if (write(STDERR_FILENO, line, kLead.size() + doing + 1) < 0) {
+        // nowhere left to say it
+    }
     return EXIT_FAILED;
 }
 

@@ -59,7 +59,7 @@ int fail(const std::string &what);
 // ("reading the input"); a text that lives as long as the program.
 void now_doing(const char *doing);
 // Prints "ocbgp-map: out of memory while <doing>" on stderr, allocating
-// nothing; answers EXIT_FAILED.
+// nothing, as a signal handler may; answers EXIT_FAILED.
 int out_of_memory();
 
 // The failure line of a walk that answered rc on host: "mapping failed:
