@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite; the concurrency tests under
-# ThreadSanitizer; a plain Release build; each fuzzer for a minute (clang);
-# then the whole suite again under AddressSanitizer and
+# Builds and runs the whole test suite, with GCC and then with clang; the
+# concurrency tests under ThreadSanitizer; a plain Release build; each fuzzer
+# for a minute (clang); then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +14,7 @@ suite() {
 }
 
 suite default
+suite clang
 suite tsan
 
 # As a user builds it: no preset, so no -Werror; a new compiler's warning

@@ -16,12 +16,16 @@ namespace {
 
 using namespace ocbgp_test;
 
+// Where the allocation below escapes to: a new and delete of a pointer that
+// stays local may be left out altogether (clang does).
+void *volatile g_escaped = nullptr;
+
 // The count this test trusts must see an allocation when there is one.
 TEST(VoAlloc, CounterSeesAllocations) {
     alloc_count_start();
     auto p = std::make_unique<int>(1);
+    g_escaped = p.get();
     const uint64_t n = alloc_count_stop();
-    EXPECT_EQ(*p, 1);
     EXPECT_GE(n, 1u);
 }
 

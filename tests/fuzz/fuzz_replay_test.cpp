@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "ov_fuzz_input.h"
@@ -21,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Contains;
 using testing::HasSubstr;
+using testing::Not;
 
 struct Harness {
     const char *name; // its directories below fuzz/corpus and fuzz/regressions
@@ -66,13 +69,40 @@ TEST_P(FuzzReplay, SeedCorpusKeepsTheContract) {
         replay(GetParam(), f);
 }
 
+// A harness the fuzzer never failed on has no directory of findings: the
+// test says so rather than pass on nothing.
 TEST_P(FuzzReplay, EveryFormerFindingKeepsTheContract) {
-    for (const auto &f : inputs_in(fs::path("regressions") / GetParam().name))
+    const auto findings = inputs_in(fs::path("regressions") / GetParam().name);
+    if (findings.empty())
+        GTEST_SKIP() << "no former findings of " << GetParam().name << ": " << OCBGP_FUZZ_DIR << "/regressions/"
+                     << GetParam().name << " holds none";
+    for (const auto &f : findings)
         replay(GetParam(), f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Harnesses, FuzzReplay, testing::ValuesIn(kHarnesses),
                          [](const testing::TestParamInfo<Harness> &p) { return std::string(p.param.name); });
+
+// One seed of a walk's harness decoded and mapped as the harness does, the
+// host recording (which changes no answer): it keeps the contract, answers
+// `result` and makes each of `calls`; `then` looks at the host after.
+template <class Input>
+void map_seed(const char *harness, const char *seed, std::string (*map_and_check)(Input &, zel::Host &),
+              uint32_t result, const std::vector<std::string> &calls,
+              const std::function<void(const zel::Host &)> &then = nullptr) {
+    SCOPED_TRACE(seed);
+    const std::vector<uint8_t> bytes = bytes_of(fs::path(OCBGP_FUZZ_DIR) / "corpus" / harness / seed);
+    ASSERT_FALSE(bytes.empty());
+    Input in(bytes.data(), bytes.size());
+    in.sinks.recording = true;
+    zel::Host host(in.request_kind);
+    EXPECT_EQ(map_and_check(in, host), "");
+    EXPECT_EQ(in.result, result);
+    for (const std::string &call : calls)
+        EXPECT_THAT(host.calls(), Contains(call));
+    if (then)
+        then(host);
+}
 
 // ---- native to OpenConfig --------------------------------------------------------
 
@@ -95,6 +125,52 @@ TEST(VoFuzzReplay, ShortInputsDecodeToSmallTrees) {
     ocbgp_fuzz::vo::Input counted(no_array, sizeof no_array);
     EXPECT_EQ(counted.root()->child_count, 3u);
     EXPECT_EQ(counted.root()->children, nullptr);
+}
+
+// The seeds map what make_corpus.py built them for: a seed the decoder
+// reads otherwise would still keep the contract, and the fuzzer would start
+// from trees that reach nothing.
+struct VoSeedCase {
+    const char *seed;
+    uint32_t result;
+    std::vector<std::string> present, absent; // among the output tree's paths, or not
+    std::vector<std::string> calls = {};      // each among the host's calls
+};
+
+TEST(VoFuzzReplay, SeedsMapAsTheySay) {
+    const std::string v4 = "/bgp-rib/afi-safis/afi-safi[1]/ipv4-unicast/loc-rib";
+    const std::string route = v4 + "/routes/route[1]";
+    const VoSeedCase cases[] = {
+        {"minimal-route", 0, {route + "/prefix=10.0.0.0/8", route + "/best-path=true"}, {}},
+        {"full-route-traced", 0,
+         {route + "/attributes/community[2]=65000:2", route + "/ext-attributes/unknown-attribute[1]/attr-value=AAEC"},
+         {}},
+        {"level-ipv6-unicast-adj-rib-in-pre", 0,
+         {"/bgp-rib/afi-safis/afi-safi[1]/ipv6-unicast/neighbors/neighbor[1]/adj-rib-in-pre/routes/route[1]/"
+          "prefix=2001:db8:9::/48"},
+         {}},
+        // The foreign best-path is walked by its tag; the stranger is not.
+        {"foreign-and-strangers", 0, {route + "/best-path=true"}, {}},
+        {"delete-request", 0, {route + "/prefix=10.0.0.0/8"}, {},
+         {"add /bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route ns=oc value=null src=1 out=0 multi=1 "
+          "flag=0"}},
+        {"empty-route-entries", 0, {"/bgp-rib/afi-safis/afi-safi[1]/ipv6-unicast/loc-rib/routes/route[2]"}, {}},
+        {"other-request-kind", 0, {}, {"/bgp-rib"}},
+        {"tag-missing", YMAP_ERR_NO_SUBTREES, {route + "/prefix=10.0.0.0/8"}, {route + "/best-path=true"}},
+        {"count-without-children", YMAP_ERR_NO_SUBTREES, {"/bgp-rib/afi-safis/afi-safi[1]/afi-safi-name=IPV4_UNICAST"},
+         {"/bgp-rib/afi-safis/afi-safi[1]/ipv4-unicast"}},
+        // The 4th add answers YMAP_ERR_WHEN_FALSE: the first route is skipped.
+        {"failing-add", 0, {route + "/prefix=10.3.0.0/16"}, {v4 + "/routes/route[2]"}},
+        {"failing-list-update", 0x1234, {v4 + "/num-routes=2"}, {v4 + "/routes"}},
+    };
+    for (const VoSeedCase &c : cases)
+        map_seed("vo_fuzz", c.seed, ocbgp_fuzz::vo::map_and_check, c.result, c.calls, [&c](const zel::Host &host) {
+            const std::vector<std::string> paths = host.out_paths();
+            for (const std::string &p : c.present)
+                EXPECT_THAT(paths, Contains(p));
+            for (const std::string &p : c.absent)
+                EXPECT_THAT(paths, Not(Contains(p)));
+        });
 }
 
 // ---- OpenConfig to native --------------------------------------------------------
@@ -175,18 +251,8 @@ TEST(OvFuzzReplay, SeedsScriptTheHostAsTheySay) {
         {"count-without-children", YMAP_ERR_NO_SUBTREES, {}},
         {"expanding-with-level-one", YMAP_ERR_WHEN_FALSE, {"itree_peak_level 1"}},
     };
-    for (const ScriptCase &c : cases) {
-        SCOPED_TRACE(c.seed);
-        const std::vector<uint8_t> bytes = bytes_of(fs::path(OCBGP_FUZZ_DIR) / "corpus/ov_fuzz" / c.seed);
-        ASSERT_FALSE(bytes.empty());
-        ocbgp_fuzz::ov::Input in(bytes.data(), bytes.size());
-        in.sinks.recording = true; // recording changes no answer
-        zel::Host host(in.request_kind);
-        EXPECT_EQ(ocbgp_fuzz::ov::map_and_check(in, host), "");
-        EXPECT_EQ(in.result, c.result);
-        for (const std::string &call : c.calls)
-            EXPECT_THAT(host.calls(), Contains(call));
-    }
+    for (const ScriptCase &c : cases)
+        map_seed("ov_fuzz", c.seed, ocbgp_fuzz::ov::map_and_check, c.result, c.calls);
 }
 
 // ---- the checks themselves -------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "oc_typed.h"
 #include "rfc7951.h"
+#include "when_false_tree.h"
 #include "ymap_oc_bgp.h"
 
 namespace {
@@ -57,9 +58,7 @@ std::string print(const std::vector<Add> &adds, zel::OcModel::Format format = ze
 }
 
 // validate_up_to 0: typed only, never validated by libyang.
-std::string error_of(const std::vector<Add> &adds, std::size_t validate_up_to) {
-    zel::Host host;
-    build(host, adds);
+std::string error_of(const zel::Host &host, std::size_t validate_up_to) {
     std::string text;
     zel::TextOutput out(text);
     try {
@@ -69,6 +68,12 @@ std::string error_of(const std::vector<Add> &adds, std::size_t validate_up_to) {
         return e.what();
     }
     return "printed without error";
+}
+
+std::string error_of(const std::vector<Add> &adds, std::size_t validate_up_to) {
+    zel::Host host;
+    build(host, adds);
+    return error_of(host, validate_up_to);
 }
 
 const std::vector<Add> kNeighborKeyLast = {
@@ -165,8 +170,7 @@ const ErrorCase kErrorCases[] = {
     {"AfiContainerOfTheOtherFamily",
      {{kAfi, nullptr, 1}, {kName, "IPV6_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS},
       {"/bgp-rib/afi-safis/afi-safi/ipv4-unicast", nullptr}},
-     "the output tree is not valid: When condition \"../afi-safi-name = 'oc-bgpt:IPV4_UNICAST'\" not satisfied.",
-     false},
+     ocbgp_test::kWhenFalseRefused, false},
     {"KeyTwice",
      {{kAfi, nullptr, 1}, {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS}, {kAfi, nullptr, 1},
       {kName, "IPV4_UNICAST", 0, YMAP_OC_RIB_BGP_TYPES_NS}},
@@ -202,6 +206,35 @@ TEST_P(PrintError, TypingAloneFindsAllButWhatOnlyValidationCan) {
 
 INSTANTIATE_TEST_SUITE_P(Rfc7951, PrintError, testing::ValuesIn(kErrorCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct BoundCase {
+    const char *name;
+    std::size_t validate_up_to;
+    std::vector<std::size_t> routes; // their communities (ocbgp_test::add_when_false_tree)
+    bool validated;
+};
+
+// libyang validates a tree when no list or leaf-list in it holds more
+// entries under one parent than validate_up_to, and never at 0.
+TEST(Rfc7951Print, ValidatesUpToTheLongestListsBound) {
+    const BoundCase cases[] = {
+        {"routes at the bound", 3, {0, 0, 0}, true},
+        {"routes one past it", 3, {0, 0, 0, 0}, false},
+        {"communities one past it", 3, {4}, false},
+        {"communities of two routes count apart", 3, {3, 3}, true},
+        {"bound 0", 0, {0}, false},
+    };
+    for (const BoundCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        zel::Host host;
+        ocbgp_test::add_when_false_tree(host, c.routes);
+        const std::string error = error_of(host, c.validate_up_to);
+        if (c.validated)
+            EXPECT_THAT(error, StartsWith(ocbgp_test::kWhenFalseRefused));
+        else
+            EXPECT_EQ(error, "printed without error");
+    }
+}
 
 constexpr const char *kRoute = "/bgp-rib/afi-safis/afi-safi/ipv4-unicast/loc-rib/routes/route";
 

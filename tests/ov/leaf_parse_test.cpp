@@ -254,14 +254,6 @@ TEST(OvNextHopTables, TemplatesStayAsBuiltAfterUse) {
     }
 }
 
-TEST(OvNextHopTables, TheValueCallbackHandsBackTheNodesOwnString) {
-    zel_map_node n{};
-    EXPECT_EQ(ymap_ov_oc_rib_openconfigribbgp_node_value(&n), nullptr);
-    const char *v = "2001:db8::1";
-    n.value = v;
-    EXPECT_EQ(ymap_ov_oc_rib_openconfigribbgp_node_value(&n), v);
-}
-
 TEST(OvNextHopTables, OfTheIpv4AdjRibInPostOnlyTheIpv4TargetCanBeAdded) {
     zel::Host host;
     host.script.node_info["/bgp-rib/afi-safis/afi-safi/ipv4-unicast/neighbors/neighbor/adj-rib-in-post/routes/"

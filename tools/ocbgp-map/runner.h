@@ -141,6 +141,10 @@ std::unique_ptr<zel::OcModel> load_model();
 // trace buffer echoed on stderr with --trace.
 void set_up_host(zel::Host &host, const Options &opt);
 
+// How vo prints the OpenConfig tree: as JSON or --xml, validated by libyang
+// as --validate or --no-validate says, else up to kValidateUpTo.
+zel::OcModel::PrintOptions vo_print_options(const Options &opt);
+
 int run_vo(const Options &opt);
 int run_ov(const Options &opt);
 

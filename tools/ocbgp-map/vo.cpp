@@ -29,6 +29,10 @@ std::size_t validate_up_to(Validation v) {
 
 } // namespace
 
+zel::OcModel::PrintOptions vo_print_options(const Options &opt) {
+    return {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json, validate_up_to(opt.validation)};
+}
+
 int run_vo(const Options &opt) {
     std::unique_ptr<zel::JsonTree> input =
         read_input(opt.file, zel::JsonTree::Mode::data_tree, kNativeTop, zel::native_schema());
@@ -47,10 +51,8 @@ int run_vo(const Options &opt) {
         // The output tree holds its own copy of all it prints: the input goes
         // before typing and printing need their memory.
         input.reset();
-        const zel::OcModel::PrintOptions print = {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json,
-                                                  validate_up_to(opt.validation)};
         now_doing("printing the output");
-        out.print([&](zel::TextOutput &text) { model->print(host.out_root(), print, text); },
+        out.print([&](zel::TextOutput &text) { model->print(host.out_root(), vo_print_options(opt), text); },
                   "the OpenConfig tree does not fit the model");
     }
     return out.finish();
