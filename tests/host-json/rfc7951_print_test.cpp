@@ -13,7 +13,7 @@
 
 #include "oc_typed.h"
 #include "rfc7951.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace {
 

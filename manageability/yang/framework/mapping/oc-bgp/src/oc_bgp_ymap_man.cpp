@@ -7,7 +7,9 @@
 // the AFI containers and the address family of a next hop.
 #include <sys/socket.h>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_handlers.h"
+#include "ymap_log.h"
+#include "ymap_oc_bgp_api.h"
 
 // ---- OpenConfig paths, by AFI and RIB --------------------------------------
 

@@ -2,7 +2,9 @@
 // one-line call of one of these with its own descriptor.
 #include <cstring>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_handlers.h"
+#include "ymap_log.h"
+#include "ymap_nhop.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Parse-function families of the OpenConfig-to-native walk.  Every generated
 // parse function is a one-line call of one of these with its own descriptor.
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
+#include "ymap_walk.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Parse-function families of the native-to-OpenConfig walk.  Every generated
 // parse function and augment hook is a one-line call of one of these with its
 // own descriptor.
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
+#include "ymap_walk.h"
 
 namespace {
 
