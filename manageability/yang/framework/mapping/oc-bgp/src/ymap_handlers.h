@@ -57,10 +57,10 @@ struct ymap_handler_desc {
     uint32_t *log_words;    // one per log point of the family
 };
 
-// Log point slots of each family: how many, and which log points take them.
+// Log point slots of each family beyond the leaves' (YMAP_LEAF_LP_COUNT):
+// how many, and which log points take them.
 enum : uint32_t {
     YMAP_CONT_LP_COUNT = 5,    // Start, invalid, No subtrees, No mapping, End
-    YMAP_LEAF_LP_COUNT = 3,    // Start, invalid, End
     YMAP_END_LP_COUNT = 1,     // End
     YMAP_OV_WHEN_LP_COUNT = 6, // the container's, and the End after a failed check
 };

@@ -86,6 +86,8 @@ YMAP_INLINE void ymap_log_point(zel_map_ctx *ctx, Func func, const char *file, i
     } while (0)
 
 // Log filter words: module data, all bits set at load, never read by us.
+// A function has one per log point, at the log point's slot: each family
+// names its slots in an enum, in the order of its log points.
 template <std::size_t N>
 struct ymap_log_words {
     uint32_t w[N];
@@ -94,5 +96,11 @@ struct ymap_log_words {
             x = 0xffffffffu;
     }
 };
+
+// The slots of a function whose only log points are "Start", its argument
+// check (YMAP_START_CHECK_ARGS_RET) and "End": leaves, hooks and most
+// handlers.
+enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
+enum : uint32_t { YMAP_LEAF_LP_COUNT = LEAF_END + 1 };
 
 #endif // YMAP_LOG_H

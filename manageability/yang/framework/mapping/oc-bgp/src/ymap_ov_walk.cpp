@@ -5,9 +5,6 @@
 
 namespace {
 
-enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
-static_assert(LEAF_END + 1 == YMAP_LEAF_LP_COUNT);
-
 bool keeps_filter(const zel_map_request *rq) { return ymap_plain_request(rq->req_info->request_kind); }
 
 void mark_mapped(zel_map_node *node, int32_t kind) {
@@ -82,9 +79,10 @@ enum : uint32_t {
     LIST_START, LIST_INVALID, LIST_FAILED, LIST_FAILED_END, LIST_NO_KEYS, LIST_NO_KEYS_END,
     LIST_TAG_NA, LIST_UNSUPPORTED, LIST_END, LIST_LEAFREF, LIST_LEAFREF_END,
 };
-enum : uint32_t { HOOK_START, HOOK_INVALID, HOOK_END };
+// The augment hook's slots are the leaves'.
+enum : uint32_t { HOOK_START = LEAF_START, HOOK_INVALID = LEAF_INVALID, HOOK_END = LEAF_END };
 static_assert(CONT_END + 1 == YMAP_OV_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_OV_ROUTE_LIST_LP_COUNT &&
-              LIST_LEAFREF_END + 1 == YMAP_OV_KEYED_LIST_LP_COUNT && HOOK_END + 1 == YMAP_LEAF_LP_COUNT);
+              LIST_LEAFREF_END + 1 == YMAP_OV_KEYED_LIST_LP_COUNT);
 
 // Keeps ZEL_FILTER_HAS_CONTENT_MATCH and clears the three low bits.
 constexpr uint32_t kFilterMask = 0x11111110u;

@@ -13,8 +13,6 @@ enum : uint32_t {
     LIST_START, LIST_INVALID, LIST_FAILED, LIST_FAILED_END, LIST_NO_KEYS, LIST_WHEN_FALSE_END,
     LIST_TAG_NA, LIST_UNSUPPORTED, LIST_END,
 };
-enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
-
 static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_LIST_PARSE_LP_COUNT);
 
 // The child loop of containers and list entries, from `begin` to `end` (one
