@@ -62,8 +62,7 @@ YMAP_INLINE void ymap_log_point(zel_map_ctx *ctx, Func func, const char *file, i
                                 Word filter_word) {
     if (ctx == nullptr) [[unlikely]]
         ymap_assert_failed(file, line, "NULL != ctx");
-    // The second assertion of the convention, "NULL != (&((ctx)->_debug_ctx))",
-    // cannot fail once ctx is known to be non-null.
+    // &ctx->_debug_ctx is not asserted: it cannot be null once ctx is not.
     if (zel_debug_should_log(&ctx->_debug_ctx, ymap_log_level(id)) != 0) [[unlikely]]
         ymap_log_write(ctx, id, filter_word());
     if (ctx->trace_on != 0) [[unlikely]]

@@ -70,6 +70,10 @@ uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datat
 
 // ---- the container and list walk -----------------------------------------------
 
+// The node hierarchy and the input-tree stack are the host's bookkeeping:
+// the walk pops every node and record it pushes, and learns what the host
+// pushed from the stack's size, so what a push or pop answers is not judged.
+
 namespace {
 
 enum : uint32_t {
@@ -166,7 +170,7 @@ YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_n
 
 // Each child in turn, until one fails.  An entry's single child (a route named
 // by its prefix) is walked without the loop, whose state would outlive its
-// calls; a container's keeps the loop, which did better there.
+// calls; a container's keeps the loop, which is faster there.
 template <uint32_t TagNa, uint32_t Unsupported, class Desc>
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t count,
                        zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys) {

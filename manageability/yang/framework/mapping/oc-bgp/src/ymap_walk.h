@@ -91,9 +91,9 @@ YMAP_INLINE const Child *ymap_schema_child_of(const Child *schema, uint32_t coun
 
 // Asks memory early for the child array of the sibling two after children[i]:
 // in a long list the walk of one entry then hides the wait for the next ones'.
-// The OpenConfig walk's only: in the native walk it cost 3 to 12 % on a
+// The OpenConfig walk's only: in the native walk it costs 3 to 12 % on a
 // tree laid out in order, where the hardware fetches the next entries
-// itself, though it won up to a fifth on one scattered over the heap.
+// itself, though it wins up to a fifth on one scattered over the heap.
 inline void ymap_prefetch_ahead(const zel_map_node *children, uint32_t i, uint32_t count) {
     if (i + 2 < count)
         YMAP_PREFETCH(children[i + 2].children);
