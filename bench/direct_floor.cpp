@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
 
 namespace bench {
 

@@ -22,11 +22,8 @@
 #include "ov_requests.h"
 #include "scattered_tree.h"
 #include "synthetic_rib.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
-
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
-extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
 namespace {
 
@@ -158,7 +155,6 @@ bool check(const std::string &name, uint32_t entries, EntryPoint library, zel_ma
     ok &= on_its_calls(name + ", direct floor, every gate open", site);
     return report(name, entries, first.lines, ok);
 }
-
 
 // The tree as laid out, then scattered over the heap.
 bool check_both_layouts(const std::string &name, uint32_t entries, EntryPoint library, zel_map_node *root,

@@ -19,11 +19,8 @@
 #include "call_log.h"
 #include "ov_requests.h"
 #include "synthetic_rib.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
-
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
-extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
 namespace {
 

@@ -30,9 +30,8 @@
 #include "results.h"
 #include "scattered_tree.h"
 #include "timed_walks.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
-
-extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
 namespace {
 

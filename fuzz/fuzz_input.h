@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+// The library's headers, by the one name its every revision has: the
+// transcript harness builds the decoders against older ones too.
 #include "ymap_oc_bgp.h"
 #include "zel_host.h"
 

@@ -8,9 +8,8 @@
 
 #include "alloc_count.h"
 #include "native_tree.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
-
-extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
 namespace {
 

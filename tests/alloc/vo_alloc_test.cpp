@@ -7,10 +7,8 @@
 #include "alloc_count.h"
 #include "native_tree.h"
 #include "synthetic_rib.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
-
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
 
 namespace {
 

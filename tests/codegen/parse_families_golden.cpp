@@ -1,7 +1,7 @@
 // The golden lists of parse families, held to the header: each line
 // declares the instantiation it names, so a routine, descriptor type or
 // handler family the header does not have fails the build.
-#include "ymap_oc_bgp.h"
+#include "ymap_walk.h"
 
 #undef YMAP_PARSE_FAMILY
 #define YMAP_PARSE_FAMILY(routine, desc, run)                                                          \

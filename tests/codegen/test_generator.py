@@ -14,10 +14,12 @@ from pathlib import Path
 
 from harness import CODEGEN, FIXTURES, NATIVE_SCHEMA, OC_SCHEMA, native_model
 
+import ymap_emit_ov  # noqa: E402  (harness puts the generator on the path)
+
 GEN = CODEGEN / "ymap_gen.py"
 # The outputs of each real description.
 OUTPUTS = {NATIVE_SCHEMA: ("vo-auto", "vo-parser", "vo-families", "vo-targets", "vo-handlers"),
-           OC_SCHEMA: ("ov-auto", "ov-parser", "ov-families", "ov-targets", "ov-nodes")}
+           OC_SCHEMA: ("ov-auto", "ov-parser", "ov-families", "ov-parse-index", "ov-targets", "ov-nodes")}
 # The fixtures' C++ outputs and their goldens.
 GOLDENS = [
     ("families.schema", "vo-auto", "families.cpp.golden"),
@@ -26,6 +28,7 @@ GOLDENS = [
     ("ov_families.schema", "ov-parser", "ov_families_parser.cpp.golden"),
     ("families.schema", "vo-families", "families_parse_families.inc.golden"),
     ("ov_families.schema", "ov-families", "ov_families_parse_families.inc.golden"),
+    ("ov_families.schema", "ov-parse-index", "ov_families_parse_index.cpp.golden"),
 ]
 
 
@@ -160,6 +163,24 @@ class ParseFamilies(unittest.TestCase):
                 listed = _FAMILY_LINE.findall(generated(f"{direction}-families", schema))
                 self.assertEqual(len(listed), len(set(listed)))
                 self.assertEqual(set(listed), set(_PARSE_CALL.findall(generated(f"{direction}-parser", schema))))
+
+
+# A parse function's definition in the walk's source, and a row of the index.
+_PARSE_DEF = re.compile(r"^(?:YMAP_EXPORT )?uint32_t (\w+)\(zel_map_ctx \*ctx, zel_map_node \*node, "
+                        r"zel_datatree \*out\) \{ return (\w+)<", re.M)
+_INDEX_ROW = re.compile(r'^    \{"(\w+)", (\w+), "([\w-]+)"\},$', re.M)
+
+
+class ParseIndex(unittest.TestCase):
+    def test_the_index_holds_each_parse_function_once_by_its_name_and_family(self):
+        for schema in (OC_SCHEMA, FIXTURES / "ov_families.schema"):
+            with self.subTest(schema.name):
+                routines = dict(_PARSE_DEF.findall(generated("ov-parser", schema)))
+                rows = _INDEX_ROW.findall(generated("ov-parse-index", schema))
+                self.assertEqual(sorted(name for name, _, _ in rows), sorted(routines))
+                for name, fn, family in rows:
+                    self.assertEqual(fn, name)
+                    self.assertEqual(ymap_emit_ov.PARSE_FAMILIES[family].routine, routines[name], name)
 
 
 if __name__ == "__main__":

@@ -10,9 +10,7 @@
 #include <string>
 
 #include "rfc7951.h"
-
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
+#include "ymap_oc_bgp_api.h"
 
 namespace {
 

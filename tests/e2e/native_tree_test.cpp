@@ -19,7 +19,7 @@
 
 #include "native_json.h"
 #include "rfc7951.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 
 #include "native_json.h"
 #include "rfc7951.h"
-
-extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
+#include "ymap_oc_bgp_api.h"
 
 namespace {
 

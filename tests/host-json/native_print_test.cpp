@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "native_json.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "oc_typed.h"
 #include "rfc7951.h"
 #include "when_false_tree.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace {
 

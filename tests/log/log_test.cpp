@@ -8,7 +8,7 @@
 #include <string>
 
 #include "symbols.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
 #include "zel_host.h"
 
 namespace {

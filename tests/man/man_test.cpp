@@ -12,17 +12,8 @@
 
 #include "records.h"
 #include "symbols.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
-
-extern "C" {
-uint32_t ymap_ov_oc_rib_openconfigribbgp_man_leaf_lvla_bgprib_afisafi_afisafiname(
-    zel_map_ctx *, zel_map_node *, zel_datatree *);
-uint32_t ymap_ov_oc_rib_openconfigribbgp_cont_lvla_bgprib_afisafi_ipv4unicast_handle_when(
-    zel_map_ctx *, zel_map_node *);
-uint32_t ymap_ov_oc_rib_openconfigribbgp_cont_lvla_bgprib_afisafi_ipv6unicast_handle_when(
-    zel_map_ctx *, zel_map_node *);
-uint32_t oc_bgp_nhop_map(zel_map_ctx *, uint32_t, oc_bgp_nhop_entry *, const char *, const char *);
-}
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "symbols.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
+#include "ymap_ov_parse_index.h"
 #include "zel_host.h"
 
+// Generated, internal: the next-hop tables' value callback and templates.
 extern "C" {
 const char *ymap_ov_oc_rib_openconfigribbgp_node_value(zel_map_node *node);
 extern const oc_bgp_nhop_entry oc_bgp_v4_nhop_tbl_loc_rib[], oc_bgp_v4_nhop_tbl_adj_rib_in_pre[],

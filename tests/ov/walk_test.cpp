@@ -10,9 +10,9 @@
 
 #include "native_tree.h"
 #include "records.h"
+#include "ymap_oc_bgp_api.h"
+#include "ymap_ov_parse_index.h"
 #include "zel_host.h"
-
-extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "runner.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace {
 

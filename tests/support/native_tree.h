@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace ocbgp_test {
 

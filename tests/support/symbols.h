@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_handlers.h"
 
 namespace ocbgp_test {
 

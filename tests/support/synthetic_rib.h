@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace ocbgp_test {
 

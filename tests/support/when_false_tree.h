@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
 
 namespace ocbgp_test {

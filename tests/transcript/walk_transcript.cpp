@@ -689,9 +689,6 @@ Result ov_fuzz_tree(const Bytes &b) {
     return {t.end(in.result, broken), cwa};
 }
 
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
-
 Result vo_fixture(const fs::path &file, uint32_t kind) {
     auto tree = zel::JsonTree::from_file(file.string());
     zel::Host host(kind);

@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "native_tree.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
 
 #define VO "ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_"
 #define OV "ymap_ov_oc_rib_openconfigribbgp_"
-
-extern "C" {
-uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *, zel_datatree *);
-uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
-}
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_walk.h"
 
 namespace {
 

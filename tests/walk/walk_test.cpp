@@ -10,10 +10,8 @@
 
 #include "native_tree.h"
 #include "records.h"
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
-
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runner.h"
-#include "ymap_oc_bgp.h"
+#include "ymap_oc_bgp_api.h"
 
 namespace ocbgp_map {
 

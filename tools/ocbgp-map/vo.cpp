@@ -4,10 +4,7 @@
 
 #include "native_json.h"
 #include "runner.h"
-#include "ymap_oc_bgp.h"
-
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
+#include "ymap_oc_bgp_api.h"
 
 namespace ocbgp_map {
 

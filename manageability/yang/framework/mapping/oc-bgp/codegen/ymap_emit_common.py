@@ -9,7 +9,7 @@ from dataclasses import dataclass
 from typing import Callable, Optional
 
 SCRIPT = "codegen/ymap_gen.py"
-FORMAT_CHECK = 'static_assert(YMAP_GEN_FORMAT == 1, "regenerate: ymap_oc_bgp.h changed shape");'
+FORMAT_CHECK = 'static_assert(YMAP_GEN_FORMAT == 1, "regenerate: a record of the generated tables changed shape");'
 
 # Handler signatures as (type, parameter name), in order.
 SIGNATURES = {
@@ -30,7 +30,7 @@ class Routine:
     name: str  # hand-written family routine the shim calls
     signature: str  # key of SIGNATURES
     args: tuple  # shim parameters handed on, before the descriptor
-    log_words: str  # log filter words of the family (ymap_oc_bgp.h)
+    log_words: str  # log filter words of the family (ymap_handlers.h, ymap_log.h)
     desc_type: str = "ymap_handler_desc"
     # the descriptor's initializers between trace_name and log_words, for a
     # node (or a default handler, given None)
@@ -145,16 +145,19 @@ def parse_families_list(schema_rel, families, instances):
     return "\n".join(out) + "\n"
 
 
-def includes(std_headers):
-    """The include lines of a generated source: standard headers first."""
-    return [f"#include <{h}>" for h in std_headers] + ([""] if std_headers else []) + ['#include "ymap_oc_bgp.h"']
+def includes(std_headers, headers):
+    """The include lines of a generated source: standard headers first, then
+    the library's."""
+    return ([f"#include <{h}>" for h in std_headers] + ([""] if std_headers else []) +
+            [f'#include "{h}"' for h in headers])
 
 
-def handler_source(model, schema_rel, routines, default_routines, preamble=(), std_headers=()):
+def handler_source(model, schema_rel, routines, default_routines, preamble=(), std_headers=(),
+                   headers=("ymap_handlers.h",)):
     """A handler source: per generated handler its log words, descriptor,
     strong definition and weak alias (unless hand-written code defines the
     plain name); the default handlers; the names bound to them."""
-    out = [banner(schema_rel)] + includes(std_headers) + ["", FORMAT_CHECK, ""]
+    out = [banner(schema_rel)] + includes(std_headers, headers) + ["", FORMAT_CHECK, ""]
     out += list(preamble)
     out += ["namespace {", ""]
     for n in model.generated:

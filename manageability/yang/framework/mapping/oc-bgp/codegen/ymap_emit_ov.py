@@ -99,7 +99,7 @@ def ov_auto(model, schema_rel):
     handlers and the names bound to them, the next-hop path table templates
     and their value callback."""
     return handler_source(model, schema_rel, ROUTINES, DEFAULT_ROUTINES, _handwritten_and_tables(model),
-                          ("iterator",))
+                          ("iterator",), ("ymap_handlers.h", "ymap_nhop.h"))
 
 
 # Parse-function families of the walk, by node kind (leaves by marking rule).
@@ -112,6 +112,10 @@ PARSE_FAMILIES = {
     "leaf-list": ParseFamily("ymap_ov_parse_leaf_list", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
 }
 HOOK_ROUTINE = "ymap_ov_augment_hook"
+# The namespace of the internal parse functions: a named one, hidden like
+# every name but the exports, so that the parse index, a source of the
+# static archive only, can name them.
+PARSE_NAMESPACE = "ymap_ov_parse_functions"
 
 
 def _parse_family(n):
@@ -158,22 +162,29 @@ def _parse_def(model, n, export=""):
             f"{{ return {routine}(ctx, node, out, pd_{_local(model, n.parse_name)}); }}")
 
 
+def _internal_declarations(model):
+    """The declarations of the internal parse functions, in their namespace,
+    and the using-directive that names them unqualified."""
+    out = [f"namespace {PARSE_NAMESPACE} {{", ""]
+    out += [f"uint32_t {n.parse_name}({PARSE_PARAMS});" for n in model.nodes if n is not model.root]
+    return out + ["", f"}} // namespace {PARSE_NAMESPACE}", f"using namespace {PARSE_NAMESPACE};"]
+
+
 def ov_parser(model, schema_rel):
     """The walk: one parse function per node over its descriptor, an augment
-    hook per container and list, the entry point (the top container's parse
-    function), and the index of every internal parse function by trace name."""
+    hook per container and list, and the entry point (the top container's
+    parse function)."""
     root = model.root
     internal = [n for n in model.nodes if n is not root]
-    out = [banner(schema_rel)] + includes(("iterator",)) + ["", FORMAT_CHECK, "",
+    out = [banner(schema_rel)] + includes((), ("ymap_walk.h",)) + ["", FORMAT_CHECK, "",
            "// The handler names the walk calls, bound when the library is linked.", 'extern "C" {']
     for n in model.nodes:
         out.append(f"uint32_t {n.handler_name}({params(signature_of_kind(n.handler_kind), ())});")
     out += ["", "// Augment hooks, called through their weak names."]
     out += [f"uint32_t {n.hook_name}({PARSE_PARAMS});" for n in model.nodes if n.hook_name]
     out += ["}", ""] + bound_declarations(model, [(n, _bound(model, n)) for n in model.nodes])
-    out += ["", "namespace {", ""]
-    out += [f"uint32_t {n.parse_name}({PARSE_PARAMS});" for n in internal]
-    out.append("")
+    out += ["", "// The internal parse functions, in a namespace the parse index can name."]
+    out += _internal_declarations(model) + ["", "namespace {", ""]
     for n in model.nodes:
         local = _local(model, n.parse_name)
         words = PARSE_FAMILIES[_parse_family(n)].log_words
@@ -187,11 +198,20 @@ def ov_parser(model, schema_rel):
     for n in model.nodes:
         if n.hook_name:
             out += hook_shims(n, HOOK_ROUTINE, f"hd_{_local(model, n.parse_name)}")
-    out += ["", "namespace {", ""]
+    out += ["", f"namespace {PARSE_NAMESPACE} {{", ""]
     out += [_parse_def(model, n) for n in internal]
-    out += ["", "} // namespace", "", "// The entry point: the parse function of the top container.",
-            _parse_def(model, root, "YMAP_EXPORT "), "",
-            "extern const ymap_ov_parse_entry ymap_ov_parse_index[] = {"]
+    out += ["", f"}} // namespace {PARSE_NAMESPACE}", "",
+            "// The entry point: the parse function of the top container.", _parse_def(model, root, "YMAP_EXPORT ")]
+    return "\n".join(out) + "\n"
+
+
+def ov_parse_index(model, schema_rel):
+    """The index of every parse function of the walk by trace name, with its
+    family: the entry point and the internal ones."""
+    out = [banner(schema_rel)] + includes(("iterator",), ("ymap_ov_parse_index.h",)) + ["", FORMAT_CHECK, "",
+           "// The parse functions, defined by the walk's source: the entry point, then",
+           "// the internal ones.", f'extern "C" uint32_t {model.root.parse_name}({PARSE_PARAMS});', ""]
+    out += _internal_declarations(model) + ["", "extern const ymap_ov_parse_entry ymap_ov_parse_index[] = {"]
     out += [f'    {{"{n.parse_name}", {n.parse_name}, "{_parse_family(n)}"}},' for n in model.nodes]
     out += ["};", "extern const std::size_t ymap_ov_parse_index_size = std::size(ymap_ov_parse_index);"]
     return "\n".join(out) + "\n"

@@ -5,7 +5,7 @@ They only lay out what the IR holds: every name comes from the IR.
 
 from ymap_emit_common import (CONT_ARGS, FORMAT_CHECK, NODE_ARGS, PARSE_PARAMS, ParseFamily, Routine, banner,
                               bound_declarations, bound_field, bound_handler, c_string, handler_source,
-                              hook_shims, node_list, params, parse_call, parse_families_list,
+                              hook_shims, includes, node_list, params, parse_call, parse_families_list,
                               signature_of_kind)
 
 
@@ -82,7 +82,7 @@ def vo_parser(model, schema_rel):
     root = model.root
     bounds = _bounds(model)
     bound = {n.path: b for n, b in bounds}
-    out = [banner(schema_rel), '#include "ymap_oc_bgp.h"', "", FORMAT_CHECK, "",
+    out = [banner(schema_rel)] + includes((), ("ymap_walk.h",)) + ["", FORMAT_CHECK, "",
            "// The handler names the walk calls, bound when the library is linked.",
            'extern "C" {']
     for n in model.nodes:

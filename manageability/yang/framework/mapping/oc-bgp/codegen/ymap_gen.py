@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Generates the oc-bgp mapping sources from a schema description.
 
-  ymap_gen.py vo-auto     --schema S --out F   native-to-OpenConfig handlers (C++)
-  ymap_gen.py vo-parser   --schema S --out F   native-to-OpenConfig walk (C++)
-  ymap_gen.py vo-families --schema S --out F   the parse families that walk instantiates (C++)
-  ymap_gen.py vo-targets  --schema S --out F   every OpenConfig target path, sorted
-  ymap_gen.py vo-handlers --schema S --out F   every native node with its handler
-  ymap_gen.py ov-auto     --schema S --out F   OpenConfig-to-native handlers (C++)
-  ymap_gen.py ov-parser   --schema S --out F   OpenConfig-to-native walk (C++)
-  ymap_gen.py ov-families --schema S --out F   the parse families that walk instantiates (C++)
-  ymap_gen.py ov-targets  --schema S --out F   every native target path, sorted
-  ymap_gen.py ov-nodes    --schema S --out F   every OpenConfig node with its handler
+  ymap_gen.py vo-auto        --schema S --out F   native-to-OpenConfig handlers (C++)
+  ymap_gen.py vo-parser      --schema S --out F   native-to-OpenConfig walk (C++)
+  ymap_gen.py vo-families    --schema S --out F   the parse families that walk instantiates (C++)
+  ymap_gen.py vo-targets     --schema S --out F   every OpenConfig target path, sorted
+  ymap_gen.py vo-handlers    --schema S --out F   every native node with its handler
+  ymap_gen.py ov-auto        --schema S --out F   OpenConfig-to-native handlers (C++)
+  ymap_gen.py ov-parser      --schema S --out F   OpenConfig-to-native walk (C++)
+  ymap_gen.py ov-families    --schema S --out F   the parse families that walk instantiates (C++)
+  ymap_gen.py ov-parse-index --schema S --out F   that walk's parse functions by name, for tests (C++)
+  ymap_gen.py ov-targets     --schema S --out F   every native target path, sorted
+  ymap_gen.py ov-nodes       --schema S --out F   every OpenConfig node with its handler
 
 An output of one direction needs a description of that direction.
 
@@ -51,6 +52,7 @@ EMITTERS = {
     "ov-auto": lambda model, schema: ymap_emit_ov.ov_auto(model, schema_label(schema)),
     "ov-parser": lambda model, schema: ymap_emit_ov.ov_parser(model, schema_label(schema)),
     "ov-families": lambda model, schema: ymap_emit_ov.ov_families(model, schema_label(schema)),
+    "ov-parse-index": lambda model, schema: ymap_emit_ov.ov_parse_index(model, schema_label(schema)),
     "ov-targets": lambda model, schema: ymap_emit_ov.ov_targets(model),
     "ov-nodes": lambda model, schema: ymap_emit_ov.ov_nodes(model),
 }

@@ -7,7 +7,9 @@
 // the AFI containers and the address family of a next hop.
 #include <sys/socket.h>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_handlers.h"
+#include "ymap_log.h"
+#include "ymap_oc_bgp_api.h"
 
 // ---- OpenConfig paths, by AFI and RIB --------------------------------------
 
@@ -85,16 +87,14 @@ uint32_t map_afi_container(zel_map_ctx *ctx, zel_map_node *node, uint32_t count,
 
 // ---- community and extended-community values -------------------------------
 
-enum : uint32_t { MEMBER_START, MEMBER_INVALID, MEMBER_END };
-
 // One native list entry's value becomes one member of an OpenConfig leaf-list.
 uint32_t map_leaf_list_member(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                               const ymap_handler_desc &d) {
-    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[MEMBER_START],
-                              &d.log_words[MEMBER_INVALID]);
+    YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LEAF_START],
+                              &d.log_words[LEAF_INVALID]);
     const uint32_t rc = zel_map_datatree_add_path_flagged(ctx, out, d.target, d.ns, node->value,
                                                           nullptr, nullptr, d.multi, 0);
-    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[MEMBER_END]);
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return rc;
 }
 
@@ -125,7 +125,9 @@ constexpr afi_num_routes kAfiNumRoutes[] = {
 };
 
 enum : uint32_t { NAME_START, NAME_INVALID, NAME_IDENTITY, NAME_IDENTITY_END, NAME_END };
-constinit ymap_log_words<5> lw_afi_safi_name;
+constexpr uint32_t kNameLpCount = 5;
+static_assert(NAME_END + 1 == kNameLpCount);
+constinit ymap_log_words<kNameLpCount> lw_afi_safi_name;
 constexpr const char *kAfiSafiNameFn = OV_PREFIX "man_leaf_lvla_bgprib_afisafi_afisafiname";
 
 uint32_t add_num_routes(zel_map_ctx *ctx, zel_datatree *out, const afi_num_routes &afi) {
@@ -142,9 +144,11 @@ struct when_check {
 };
 
 enum : uint32_t { WHEN_START, WHEN_PEAK_FAILED, WHEN_PEAK_END, WHEN_NO_INPUT, WHEN_END };
+constexpr uint32_t kWhenLpCount = 5;
+static_assert(WHEN_END + 1 == kWhenLpCount);
 constexpr uint32_t kPeakLevelFailureBits = 0xe0000000u;
-constinit ymap_log_words<5> lw_when_ipv4;
-constinit ymap_log_words<5> lw_when_ipv6;
+constinit ymap_log_words<kWhenLpCount> lw_when_ipv4;
+constinit ymap_log_words<kWhenLpCount> lw_when_ipv6;
 constexpr when_check kWhenIpv4{
     OV_PREFIX "cont_lvla_bgprib_afisafi_ipv4unicast_handle_when", kIpv6Unicast, lw_when_ipv4.w};
 constexpr when_check kWhenIpv6{
@@ -192,8 +196,10 @@ uint32_t check_when(zel_map_ctx *ctx, zel_map_node *node, const when_check &w) {
 // ---- next-hop address family ------------------------------------------------
 
 enum : uint32_t { NHOP_START, NHOP_END };
+constexpr uint32_t kNhopLpCount = 2;
+static_assert(NHOP_END + 1 == kNhopLpCount);
 enum : uint32_t { NHOP_IPV4_ENTRY, NHOP_IPV6_ENTRY };
-constinit ymap_log_words<2> lw_nhop_map;
+constinit ymap_log_words<kNhopLpCount> lw_nhop_map;
 
 // Entries at or beyond count are not the caller's path entries.
 void enable_entry(oc_bgp_nhop_entry *table, uint32_t count, uint32_t index) {

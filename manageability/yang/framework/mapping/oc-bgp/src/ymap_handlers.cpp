@@ -2,22 +2,22 @@
 // one-line call of one of these with its own descriptor.
 #include <cstring>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_handlers.h"
+#include "ymap_log.h"
+#include "ymap_nhop.h"
 
 namespace {
 
-// Log point slots of the families below.
+// Log point slots of the families below (the leaves' are ymap_log.h's).
 enum : uint32_t { CONT_START, CONT_INVALID, CONT_NO_SUBTREES, CONT_NO_MAPPING, CONT_END };
-enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
 enum : uint32_t { ONLY_END };
 enum : uint32_t {
     WHEN_START, WHEN_INVALID, WHEN_FAILED_END, WHEN_NO_SUBTREES, WHEN_NO_MAPPING, WHEN_END,
 };
 enum : uint32_t { NHOP_INVALID, NHOP_END };
 
-static_assert(CONT_END + 1 == YMAP_CONT_LP_COUNT && LEAF_END + 1 == YMAP_LEAF_LP_COUNT &&
-              ONLY_END + 1 == YMAP_END_LP_COUNT && WHEN_END + 1 == YMAP_OV_WHEN_LP_COUNT &&
-              NHOP_END + 1 == YMAP_OV_NHOP_LP_COUNT);
+static_assert(CONT_END + 1 == YMAP_CONT_LP_COUNT && ONLY_END + 1 == YMAP_END_LP_COUNT &&
+              WHEN_END + 1 == YMAP_OV_WHEN_LP_COUNT && NHOP_END + 1 == YMAP_OV_NHOP_LP_COUNT);
 
 uint32_t add_target(zel_map_ctx *ctx, zel_datatree *out, const ymap_handler_desc &d,
                     const char *value, zel_map_node *src_node) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
 // Parse-function families of the OpenConfig-to-native walk.  Every generated
 // parse function is a one-line call of one of these with its own descriptor.
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
+#include "ymap_walk.h"
 
 namespace {
-
-enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
-static_assert(LEAF_END + 1 == YMAP_LEAF_LP_COUNT);
 
 bool keeps_filter(const zel_map_request *rq) { return ymap_plain_request(rq->req_info->request_kind); }
 
@@ -72,6 +70,10 @@ uint32_t ymap_ov_parse_leaf_list(zel_map_ctx *ctx, zel_map_node *node, zel_datat
 
 // ---- the container and list walk -----------------------------------------------
 
+// The node hierarchy and the input-tree stack are the host's bookkeeping:
+// the walk pops every node and record it pushes, and learns what the host
+// pushed from the stack's size, so what a push or pop answers is not judged.
+
 namespace {
 
 enum : uint32_t {
@@ -81,9 +83,10 @@ enum : uint32_t {
     LIST_START, LIST_INVALID, LIST_FAILED, LIST_FAILED_END, LIST_NO_KEYS, LIST_NO_KEYS_END,
     LIST_TAG_NA, LIST_UNSUPPORTED, LIST_END, LIST_LEAFREF, LIST_LEAFREF_END,
 };
-enum : uint32_t { HOOK_START, HOOK_INVALID, HOOK_END };
+// The augment hook's slots are the leaves'.
+enum : uint32_t { HOOK_START = LEAF_START, HOOK_INVALID = LEAF_INVALID, HOOK_END = LEAF_END };
 static_assert(CONT_END + 1 == YMAP_OV_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_OV_ROUTE_LIST_LP_COUNT &&
-              LIST_LEAFREF_END + 1 == YMAP_OV_KEYED_LIST_LP_COUNT && HOOK_END + 1 == YMAP_LEAF_LP_COUNT);
+              LIST_LEAFREF_END + 1 == YMAP_OV_KEYED_LIST_LP_COUNT);
 
 // Keeps ZEL_FILTER_HAS_CONTENT_MATCH and clears the three low bits.
 constexpr uint32_t kFilterMask = 0x11111110u;
@@ -167,7 +170,7 @@ YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_n
 
 // Each child in turn, until one fails.  An entry's single child (a route named
 // by its prefix) is walked without the loop, whose state would outlive its
-// calls; a container's keeps the loop, which did better there.
+// calls; a container's keeps the loop, which is faster there.
 template <uint32_t TagNa, uint32_t Unsupported, class Desc>
 uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *children, uint32_t count,
                        zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys) {

@@ -1,7 +1,8 @@
 // Parse-function families of the native-to-OpenConfig walk.  Every generated
 // parse function and augment hook is a one-line call of one of these with its
 // own descriptor.
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
+#include "ymap_walk.h"
 
 namespace {
 
@@ -12,8 +13,6 @@ enum : uint32_t {
     LIST_START, LIST_INVALID, LIST_FAILED, LIST_FAILED_END, LIST_NO_KEYS, LIST_WHEN_FALSE_END,
     LIST_TAG_NA, LIST_UNSUPPORTED, LIST_END,
 };
-enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
-
 static_assert(CONT_END + 1 == YMAP_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_LIST_PARSE_LP_COUNT);
 
 // The child loop of containers and list entries, from `begin` to `end` (one
@@ -62,6 +61,8 @@ YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *no
     if (!ymap_children_of(ctx, d.trace_name, node, &children, &count, &lw[CONT_FAILED],
                           &lw[CONT_FAILED_END]))
         return YMAP_ERR_NO_SUBTREES;
+    // The node hierarchy is the host's bookkeeping: the walk pops every node
+    // it pushes, here and in the list entries, whatever push and pop answer.
     zel_map_add_to_node_hierarchy(ctx, node, ZEL_HIER_CONTAINER);
     uint32_t rc = ymap_cont_handler<R>(ctx, node, count, out, d.handler, d.bound);
     if (rc == YMAP_OK && count != 0)
@@ -94,7 +95,9 @@ YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *n
             return rc;
         }
     }
-    // Any change of the 8-bit counter is growth: a wrap from 255 to 0 too.
+    // Whether the entry went onto the output list is read from the 8-bit
+    // counter, not from what the add answers: any change is growth, a wrap
+    // from 255 to 0 too.  What the removal answers is not judged either.
     const uint8_t before = ctx->request->output_list_counter;
     zel_add_to_output_list_ctx(ctx, node, out);
     const bool added = ctx->request->output_list_counter != before;

@@ -1,5 +1,6 @@
 // What the walks of both directions share.
-#include "ymap_oc_bgp.h"
+#include "ymap_log.h"
+#include "ymap_walk.h"
 
 // A count without a child array, the one way ymap_children_of fails.  Out
 // of line and cold, so that its inline test at every container and list

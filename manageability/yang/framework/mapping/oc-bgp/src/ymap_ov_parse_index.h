@@ -1,0 +1,20 @@
+// Every parse function of the OpenConfig-to-native walk by its trace name,
+// for white-box tests, fuzzers and the transcript harness.  Defined by a
+// generated source of its own that only the static archive
+// (ymap_oc_bgp_static) holds: libymap_oc_bgp.so does not carry it.
+#ifndef YMAP_OV_PARSE_INDEX_H
+#define YMAP_OV_PARSE_INDEX_H
+
+#include <cstddef>
+
+#include "ymap_handlers.h"
+
+struct ymap_ov_parse_entry {
+    const char *name;
+    ymap_node_fn fn;
+    const char *family; // container, route-list, keyed-list, or the leaf's marking rule
+};
+extern const ymap_ov_parse_entry ymap_ov_parse_index[];
+extern const std::size_t ymap_ov_parse_index_size;
+
+#endif // YMAP_OV_PARSE_INDEX_H
