@@ -109,8 +109,8 @@ struct Member {
 std::string json_text(std::string_view s) { return Json(s).dump(); }
 
 // Checks the tree in the order it was built, so that the first fault found
-// is the first one made, then prints it as nlohmann's dump(2) would print
-// the document (which this printer once built), member by member.
+// is the first one made, then prints it member by member, byte for byte as
+// nlohmann's dump(2) prints the same document.
 class NativePrinter {
   public:
     NativePrinter() : native_ns_(module_namespace(kNativeModule)) {}
