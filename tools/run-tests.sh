@@ -3,14 +3,21 @@
 # concurrency tests under ThreadSanitizer; a plain Release build; each fuzzer
 # for a minute (clang); then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
+#
+# OCBGP_JOBS=N builds and runs tests N at a time (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
+jobs=()
+if [ -n "${OCBGP_JOBS:-}" ]; then
+  export CMAKE_BUILD_PARALLEL_LEVEL=$OCBGP_JOBS
+  jobs=(-j "$OCBGP_JOBS")
+fi
 suite() {
   echo "== $1"
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1"
-  ctest --preset "$1"
+  ctest --preset "$1" "${jobs[@]}"
 }
 
 suite default
