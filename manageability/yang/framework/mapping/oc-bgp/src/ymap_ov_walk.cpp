@@ -1,5 +1,7 @@
 // Parse-function families of the OpenConfig-to-native walk.  Every generated
 // parse function is a one-line call of one of these with its own descriptor.
+#include <bit>
+
 #include "ymap_oc_bgp.h"
 
 namespace {
@@ -8,6 +10,86 @@ enum : uint32_t { LEAF_START, LEAF_INVALID, LEAF_END };
 static_assert(LEAF_END + 1 == YMAP_LEAF_LP_COUNT);
 
 bool keeps_filter(const zel_map_request *rq) { return ymap_plain_request(rq->req_info->request_kind); }
+
+// ---- the walk's state in the request ---------------------------------------------
+
+// An expansion hands a node's schema children the node itself, so that
+// everything below it is selected.  Only 1 is expanding.
+bool in_expansion(const zel_map_request *rq) { return rq->expanding == 1; }
+
+// Sets `expanding` for its scope unless an enclosing one did; only the one
+// that set it clears it.
+class expansion_scope {
+public:
+    explicit expansion_scope(zel_map_request *rq) : rq_(rq), own_(!in_expansion(rq)) {
+        if (own_)
+            rq->expanding = 1;
+    }
+    expansion_scope(const expansion_scope &) = delete;
+    expansion_scope &operator=(const expansion_scope &) = delete;
+    ~expansion_scope() {
+        if (own_)
+            rq_->expanding = 0;
+    }
+
+private:
+    zel_map_request *rq_;
+    bool own_;
+};
+
+// The values of list_delete_mode: what of a list entry being deleted the
+// walk is in.
+enum list_delete_mode : int32_t {
+    LIST_DELETE_NONE = 0,
+    // The expansion of an entry being deleted; for one given without
+    // children inside an expansion, its handler and turns too.
+    LIST_DELETE_EXPANSION = 1,
+    // The handler of an entry named by its keys alone.
+    LIST_DELETE_HANDLER = 2,
+};
+
+// A node is marked, and a key counted, only where the request gives it: not
+// in an expansion (the node is an ancestor's) nor while a list entry is
+// deleted.
+bool marks_as_given(const zel_map_request *rq) {
+    return !in_expansion(rq) && rq->list_delete_mode == LIST_DELETE_NONE;
+}
+
+// ---- the subtree filter's notes (filter_state) -----------------------------------
+
+// Keeps bit 16, ZEL_FILTER_HAS_CONTENT_MATCH, and bits 4, 8, 12, 20, 24 and
+// 28, which the walk never sets; clears the other 25, among them the three
+// the walk notes a node's children in (bits 0 to 2: ZEL_FILTER_SELECT_ALL,
+// ZEL_FILTER_SELECTION_SEEN, ZEL_FILTER_CONTENT_MATCH_SEEN).
+constexpr uint32_t kFilterMask = 0x11111110u;
+static_assert((kFilterMask & ZEL_FILTER_HAS_CONTENT_MATCH) != 0 &&
+              (kFilterMask & (ZEL_FILTER_SELECT_ALL | ZEL_FILTER_SELECTION_SEEN | ZEL_FILTER_CONTENT_MATCH_SEEN)) == 0 &&
+              std::popcount(~kFilterMask) == 25);
+
+void note_selection(zel_map_request *rq) { rq->filter_state |= ZEL_FILTER_SELECTION_SEEN; }
+
+void note_content_match(zel_map_request *rq) {
+    rq->filter_state |= ZEL_FILTER_CONTENT_MATCH_SEEN | ZEL_FILTER_HAS_CONTENT_MATCH;
+}
+
+bool selects_all(const zel_map_request *rq) { return (rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0; }
+
+// Content matches without a selection among the children: all of the node.
+void select_all_on_matches_alone(zel_map_request *rq) {
+    if ((rq->filter_state & (ZEL_FILTER_SELECTION_SEEN | ZEL_FILTER_CONTENT_MATCH_SEEN)) ==
+        ZEL_FILTER_CONTENT_MATCH_SEEN) {
+        rq->filter_state |= ZEL_FILTER_SELECT_ALL;
+        rq->filter_state &= ~ZEL_FILTER_CONTENT_MATCH_SEEN;
+    }
+}
+
+// Clears what kFilterMask clears, then sets `select_all` (0 or
+// ZEL_FILTER_SELECT_ALL).
+void clear_filter_notes(zel_map_request *rq, uint32_t select_all = 0) {
+    rq->filter_state = (rq->filter_state & kFilterMask) | select_all;
+}
+
+// ---- marks ------------------------------------------------------------------------
 
 void mark_mapped(zel_map_node *node, int32_t kind) {
     node->mapped_kind = kind;
@@ -29,14 +111,14 @@ void mark_plain(zel_map_request *rq, zel_map_node *node) {
         return;
     if ((node->node_flags & ZEL_NODE_HAS_VALUE) != 0) {
         node->mapped_kind = ZEL_MAPPED_CONTENT_MATCH;
-        rq->filter_state |= ZEL_FILTER_CONTENT_MATCH_SEEN | ZEL_FILTER_HAS_CONTENT_MATCH;
+        note_content_match(rq);
     } else {
-        rq->filter_state |= ZEL_FILTER_SELECTION_SEEN;
+        note_selection(rq);
     }
 }
 
-// The handler, then the marks, whatever the handler answered: not in an
-// expansion (the node is an ancestor's) nor while a list entry is deleted.
+// The handler, then, where the request gives the node, the marks, whatever
+// the handler answered.
 template <void (*Mark)(zel_map_request *, zel_map_node *), ymap_run R>
 YMAP_FLATTEN uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_ov_leaf_desc &d) {
@@ -44,7 +126,7 @@ YMAP_FLATTEN uint32_t parse_leaf(zel_map_ctx *ctx, zel_map_node *node, zel_datat
                               &d.log_words[LEAF_INVALID]);
     const uint32_t rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
     zel_map_request *rq = ctx->request;
-    if (rq->expanding != 1 && rq->list_delete_mode == 0)
+    if (marks_as_given(rq))
         Mark(rq, node);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LEAF_END]);
     return rc;
@@ -85,9 +167,6 @@ enum : uint32_t { HOOK_START, HOOK_INVALID, HOOK_END };
 static_assert(CONT_END + 1 == YMAP_OV_CONT_PARSE_LP_COUNT && LIST_END + 1 == YMAP_OV_ROUTE_LIST_LP_COUNT &&
               LIST_LEAFREF_END + 1 == YMAP_OV_KEYED_LIST_LP_COUNT && HOOK_END + 1 == YMAP_LEAF_LP_COUNT);
 
-// Keeps ZEL_FILTER_HAS_CONTENT_MATCH and clears the three low bits.
-constexpr uint32_t kFilterMask = 0x11111110u;
-
 void set_operation(zel_map_node *node, int32_t op) {
     node->operation = op;
     node->node_flags |= ZEL_NODE_HAS_OPERATION;
@@ -110,6 +189,38 @@ void mark_list_key(zel_map_node *key) {
     key->node_flags2 |= ZEL_NODE2_LIST_KEY;
 }
 
+// What replace_pass shows in the second pass of operation replace.
+enum class second_pass : int32_t { shown = ZEL_REPLACE_SECOND_PASS, unshown = 0 };
+
+// Operation replace: the node walked twice, first as deleted, in
+// ZEL_REPLACE_FIRST_PASS, then as given.  The first pass runs from the
+// guard's making to as_given(); the request leaves both passes as the guard
+// goes.
+class replace_passes {
+public:
+    replace_passes(zel_map_request *rq, zel_map_node *node, second_pass second)
+        : rq_(rq), node_(node), second_mark_(static_cast<int32_t>(second)) {
+        set_operation(node, ZEL_OP_DELETE);
+        rq->replace_pass |= ZEL_REPLACE_FIRST_PASS;
+    }
+    replace_passes(const replace_passes &) = delete;
+    replace_passes &operator=(const replace_passes &) = delete;
+    ~replace_passes() { rq_->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS); }
+
+    // The node as given, out of the first pass.
+    void as_given() const {
+        set_operation(node_, ZEL_OP_NONE);
+        rq_->replace_pass = (rq_->replace_pass | second_mark_) & ~ZEL_REPLACE_FIRST_PASS;
+    }
+
+private:
+    zel_map_request *rq_;
+    zel_map_node *node_;
+    int32_t second_mark_;
+};
+
+bool in_first_replace_pass(const zel_map_request *rq) { return (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0; }
+
 // What a keyed list learns of its entry; kept across passes and turns.
 struct key_notes {
     const char *key;        // the key leaf's name
@@ -125,8 +236,9 @@ struct key_notes {
 // One child of an entry or container (`has_elder`: child[-1] is its elder
 // sibling): to the schema child its tag names (request kind 10 only,
 // whatever its namespace), else refused when of the walk's own namespace,
-// else to the hook.  The first pass of an entry with operation 1 names it by
-// its key alone.  `next` carries the schema search on to the next child.
+// else to the hook.  The first pass of an entry with operation replace names
+// it by its key alone.  `next` carries the schema search on to the next
+// child.
 template <uint32_t TagNa, uint32_t Unsupported, class Desc>
 YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *child, bool has_elder,
                                 zel_datatree *out, const Desc &d, bool list_entry, key_notes *keys,
@@ -141,7 +253,7 @@ YMAP_INLINE uint32_t walk_child(zel_map_ctx *ctx, zel_map_request *rq, zel_map_n
     const ymap_ov_schema_child *taken =
         ymap_schema_child_of(d.children.schema, dispatched, child, has_elder, next);
     const bool is_key = keys != nullptr && taken == &d.children.schema[0];
-    if (list_entry && (rq->replace_pass & ZEL_REPLACE_FIRST_PASS) != 0 && !is_key)
+    if (list_entry && in_first_replace_pass(rq) && !is_key)
         return YMAP_OK;
     uint32_t rc;
     if (taken != nullptr) {
@@ -185,53 +297,37 @@ uint32_t walk_children(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *chil
     return YMAP_OK;
 }
 
-// Sets `expanding` unless an enclosing call did; only the call that set it
-// clears it.
-bool begin_expanding(zel_map_request *rq) {
-    if (rq->expanding == 1)
-        return false;
-    rq->expanding = 1;
-    return true;
-}
-
-void end_expanding(zel_map_request *rq, bool own) {
-    if (own)
-        rq->expanding = 0;
-}
-
 // The schema children from `first` on (request kind 10 only), then the hook,
-// each with the node itself; their results are ignored.
+// each with the node itself, in an expansion; their results are ignored.
 void expand(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_children &schema,
             uint32_t first) {
+    const expansion_scope expansion(ctx->request);
     if (ymap_dispatches_children(ctx->request))
         for (uint32_t s = first; s < schema.count; s++)
             (void)schema.schema[s].parse(ctx, node, out);
     (void)schema.hook(ctx, node, out);
 }
 
-// An expansion of the node: `expanding` set for its duration unless an
-// enclosing call did.  Answers whether this call set it.
-bool expand_node(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_children &schema) {
-    const bool own = begin_expanding(ctx->request);
-    expand(ctx, node, out, schema, 0);
-    end_expanding(ctx->request, own);
-    return own;
-}
-
 // Outside an expansion the node is pushed and marked, and its siblings'
-// filter bits are cleared; handed down by a select-all expansion it is walked
-// as if given without children.
+// filter notes are cleared; handed down by a select-all expansion it is
+// walked as if given without children.
 void enter_node(zel_map_ctx *ctx, zel_map_node *node, uint32_t hierarchy, int32_t mapped_kind,
                 uint32_t *count) {
     zel_map_request *rq = ctx->request;
-    if (rq->expanding != 1) {
+    if (!in_expansion(rq)) {
         zel_map_add_to_node_hierarchy(ctx, node, hierarchy);
         mark_mapped(node, mapped_kind);
         if (keeps_filter(rq))
-            rq->filter_state &= kFilterMask;
-    } else if ((rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) {
+            clear_filter_notes(rq);
+    } else if (selects_all(rq)) {
         *count = 0;
     }
+}
+
+// The node popped where enter_node pushed it.
+void leave_node(zel_map_ctx *ctx, zel_map_node *node) {
+    if (!in_expansion(ctx->request))
+        zel_map_remove_from_node_hierarchy(ctx, node);
 }
 
 } // namespace
@@ -249,52 +345,41 @@ YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *no
     const uint32_t own_count = count;
     enter_node(ctx, node, ZEL_HIER_CONTAINER, ZEL_MAPPED_CONTAINER, &count);
 
-    // Operation 1: first the node as deleted, without its children; then as
-    // given, with them.
-    const bool two_passes = node->operation == ZEL_OP_REPLACE;
-    const uint32_t second_count = count;
-    if (two_passes) {
-        set_operation(node, ZEL_OP_DELETE);
-        rq->replace_pass |= ZEL_REPLACE_FIRST_PASS;
-        hide_children(node);
-        count = 0;
-    }
+    // The handler and the first `walked` children, then the expansion the
+    // filter asks for.  A pass after a failure only expands.
     uint32_t rc = YMAP_OK;
     bool when_false = false;
-    for (int pass = 0; pass < (two_passes ? 2 : 1); pass++) {
+    const auto pass = [&](uint32_t walked) {
         if (rc == YMAP_OK) {
-            rc = ymap_cont_handler<R>(ctx, node, count, out, d.handler, d.bound);
+            rc = ymap_cont_handler<R>(ctx, node, walked, out, d.handler, d.bound);
             when_false = when_false || rc == YMAP_ERR_WHEN_FALSE;
-            if (rc == YMAP_OK && count != 0)
-                rc = walk_children<CONT_TAG_NA, CONT_UNSUPPORTED>(ctx, rq, children, count, out, d, false,
+            if (rc == YMAP_OK && walked != 0)
+                rc = walk_children<CONT_TAG_NA, CONT_UNSUPPORTED>(ctx, rq, children, walked, out, d, false,
                                                                   nullptr);
         }
-        // Content matches without a selection among the children: all of it.
-        if ((rq->filter_state & (ZEL_FILTER_SELECTION_SEEN | ZEL_FILTER_CONTENT_MATCH_SEEN)) ==
-            ZEL_FILTER_CONTENT_MATCH_SEEN) {
-            rq->filter_state |= ZEL_FILTER_SELECT_ALL;
-            rq->filter_state &= ~ZEL_FILTER_CONTENT_MATCH_SEEN;
-        }
+        select_all_on_matches_alone(rq);
         // Nothing exists below a false `when`.
-        if ((count == 0 || (rq->filter_state & ZEL_FILTER_SELECT_ALL) != 0) && keeps_filter(rq) &&
-            !when_false) {
-            const uint32_t select_all = rq->filter_state & ZEL_FILTER_SELECT_ALL;
-            const bool own = expand_node(ctx, node, out, d.children);
+        if ((walked == 0 || selects_all(rq)) && keeps_filter(rq) && !when_false) {
             // An expansion inside another keeps the select-all it began with,
             // so that the siblings after it are expanded whole too.
-            rq->filter_state = (rq->filter_state & kFilterMask) | (own ? 0 : select_all);
+            const uint32_t kept = in_expansion(rq) ? rq->filter_state & ZEL_FILTER_SELECT_ALL : 0;
+            expand(ctx, node, out, d.children, 0);
+            clear_filter_notes(rq, kept);
         }
-        if (two_passes && pass == 0) {
-            set_operation(node, ZEL_OP_NONE);
-            rq->replace_pass = (rq->replace_pass | ZEL_REPLACE_SECOND_PASS) & ~ZEL_REPLACE_FIRST_PASS;
-            count = second_count;
-            show_children(node, children, own_count);
-        }
+    };
+    if (node->operation != ZEL_OP_REPLACE) [[likely]] {
+        pass(count);
+    } else {
+        // First the node as deleted, without its children; then as given,
+        // with them.
+        const replace_passes replace(rq, node, second_pass::shown);
+        hide_children(node);
+        pass(0);
+        replace.as_given();
+        show_children(node, children, own_count);
+        pass(count);
     }
-    if (two_passes)
-        rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
-    if (rq->expanding != 1)
-        zel_map_remove_from_node_hierarchy(ctx, node);
+    leave_node(ctx, node);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[CONT_END]);
     return rc;
 }
@@ -306,7 +391,7 @@ namespace {
 uint32_t prescan_keys(zel_map_ctx *ctx, zel_map_node *node, zel_map_node *children, uint32_t count,
                       const ymap_ov_list_desc &d, key_notes &keys) {
     zel_map_request *rq = ctx->request;
-    for (uint32_t i = 0; i < count && rq->expanding != 1 && rq->list_delete_mode == 0; i++) {
+    for (uint32_t i = 0; i < count && marks_as_given(rq); i++) {
         zel_map_node *child = &children[i];
         if (!zel_map_do_these_match(child->tag, keys.key)) {
             keys.non_key = true;
@@ -342,7 +427,7 @@ struct list_turn {
 struct list_aside {
     zel_itree_rec *record = nullptr;
     uint32_t records = 0; // pushed by the host during our handler calls, popped at the close
-    bool list_delete = false;
+    bool sets_delete_mode = false; // list_delete_mode is this walk's to end
 
     // A record with entries was taken.
     bool has_entries() const { return record != nullptr && record->entries != nullptr && record->count != 0; }
@@ -359,7 +444,7 @@ struct list_walk {
     const ymap_ov_list_desc &d;
     key_notes *keys; // null: a route list
 
-    void end_list_delete(list_aside &a) const; // ends the delete mode this walk set, if it did
+    void pass(list_turn &t, list_aside &a, bool first) const;
     void call_handler(list_turn &t, list_aside &a) const;
     void walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const;
     template <bool Entries>
@@ -371,31 +456,52 @@ struct list_walk {
                                                    list_turn t, list_aside *a, bool first_turn_expands);
     void expand_by_keys(list_aside &a, zel_map_node *target) const;
     void add_key(list_turn &t) const;
+    void begin_delete_expansion(list_aside &a) const;
+    void end_delete_mode(list_aside &a) const;
 };
 
+// The handler unless an earlier step failed, then the turns, then the key
+// added if the entry needs it.
 template <ymap_run R>
-void list_walk<R>::end_list_delete(list_aside &a) const {
-    if (a.list_delete) {
-        rq->list_delete_mode = 0;
-        a.list_delete = false;
+void list_walk<R>::pass(list_turn &t, list_aside &a, bool first) const {
+    const bool ok = t.rc == YMAP_OK;
+    if (ok)
+        call_handler(t, a);
+    walk_turns(t, a, first || ok);
+    if (keys != nullptr)
+        add_key(t);
+    end_delete_mode(a);
+}
+
+template <ymap_run R>
+void list_walk<R>::begin_delete_expansion(list_aside &a) const {
+    rq->list_delete_mode = LIST_DELETE_EXPANSION;
+    a.sets_delete_mode = true;
+}
+
+template <ymap_run R>
+void list_walk<R>::end_delete_mode(list_aside &a) const {
+    if (a.sets_delete_mode) {
+        rq->list_delete_mode = LIST_DELETE_NONE;
+        a.sets_delete_mode = false;
     }
 }
 
 template <ymap_run R>
 void list_walk<R>::call_handler(list_turn &t, list_aside &a) const {
     const uint32_t depth = zel_map_util_itree_stack_size(ctx);
-    if (keys != nullptr && keys->named() && rq->list_delete_mode == 0 && zel_map_is_request_delete(node) != 0) {
+    if (keys != nullptr && keys->named() && rq->list_delete_mode == LIST_DELETE_NONE &&
+        zel_map_is_request_delete(node) != 0) {
         // An entry deleted by its keys alone.
-        rq->list_delete_mode = 2;
+        rq->list_delete_mode = LIST_DELETE_HANDLER;
         t.rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
-        rq->list_delete_mode = 0;
+        rq->list_delete_mode = LIST_DELETE_NONE;
         keys->delete_handled = true;
     } else {
         // An entry given without children, deleted inside an expansion.
-        if (rq->expanding == 1 && t.count == 0 && rq->list_delete_mode == 0 &&
+        if (in_expansion(rq) && t.count == 0 && rq->list_delete_mode == LIST_DELETE_NONE &&
             zel_map_is_request_delete(node) != 0) {
-            rq->list_delete_mode = 1;
-            a.list_delete = true;
+            begin_delete_expansion(a);
             if (keys != nullptr)
                 keys->delete_handled = true;
         }
@@ -466,9 +572,11 @@ void list_walk<R>::walk_entries(list_turn &t, list_aside &a, bool first_turn_exp
             (ymap_plain_request(rq->req_info->request_kind) || zel_map_is_request_delete(node) != 0))
             expand_by_keys(a, entry != nullptr ? entry : node);
         if (t.count == 0 && keeps_filter(rq)) {
-            expand_node(ctx, node, out, d.children);
-            if (a.list_delete)
-                rq->list_delete_mode = 0;
+            expand(ctx, node, out, d.children, 0);
+            // The deletion ends with the expansion; the pass's end clears the
+            // mode again.
+            if (a.sets_delete_mode)
+                rq->list_delete_mode = LIST_DELETE_NONE;
         }
         if (pushed)
             zel_map_remove_from_node_hierarchy(ctx, entry);
@@ -484,24 +592,25 @@ list_turn list_walk<R>::walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_m
     return t;
 }
 
-// The entry's own children are handed to the host as a record while its
-// non-key children and hook see the entry itself.
+// In an expansion, the entry's own children are handed to the host as a
+// record while its non-key children and hook see the entry itself.
 template <ymap_run R>
 void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
-    const bool own = begin_expanding(rq);
-    if (keys->delete_handled) {
-        rq->list_delete_mode = 1;
-        a.list_delete = true;
+    zel_map_node *saved = nullptr;
+    uint32_t saved_count = 0;
+    {
+        const expansion_scope expansion(rq);
+        if (keys->delete_handled)
+            begin_delete_expansion(a);
+        if (zel_map_is_request_delete(node) != 0)
+            set_operation(target, ZEL_OP_DELETE);
+        saved = target->children;
+        saved_count = target->child_count;
+        zel_map_util_itree_stack_push(ctx, saved, saved_count, nullptr);
+        hide_children(target);
+        expand(ctx, target, out, d.children, 1);
     }
-    if (zel_map_is_request_delete(node) != 0)
-        set_operation(target, ZEL_OP_DELETE);
-    zel_map_node *saved = target->children;
-    const uint32_t saved_count = target->child_count;
-    zel_map_util_itree_stack_push(ctx, saved, saved_count, nullptr);
-    hide_children(target);
-    expand(ctx, target, out, d.children, 1);
-    end_expanding(rq, own);
-    end_list_delete(a);
+    end_delete_mode(a);
     show_children(target, saved, saved_count);
     zel_map_util_itree_stack_pop(ctx);
 }
@@ -510,7 +619,7 @@ void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
 // the entry, for the host to fill in.
 template <ymap_run R>
 void list_walk<R>::add_key(list_turn &t) const {
-    if (t.rc != YMAP_OK || !keeps_filter(rq) || rq->expanding == 1 || keys->count != 0 || !keys->non_key)
+    if (t.rc != YMAP_OK || !keeps_filter(rq) || in_expansion(rq) || keys->count != 0 || !keys->non_key)
         return;
     zel_map_node *added = nullptr;
     t.rc = zel_map_datatree_add_path_flagged(ctx, node, keys->key, node->ns, nullptr, nullptr, &added, 0, 0);
@@ -527,7 +636,7 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
     if (!ymap_children_of(ctx, d.trace_name, node, &t.children, &t.count, &d.log_words[LIST_FAILED],
                           &d.log_words[LIST_FAILED_END], keeps_filter(w.rq)))
         return YMAP_ERR_NO_SUBTREES;
-    if (w.rq->expanding != 1 && t.count == 0 && w.rq->list_delete_mode == 0 &&
+    if (!in_expansion(w.rq) && t.count == 0 && w.rq->list_delete_mode == LIST_DELETE_NONE &&
         w.rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
         YMAP_LOG(ctx, d.trace_name, no_keys, &d.log_words[LIST_NO_KEYS]);
         YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_NO_KEYS_END]);
@@ -543,40 +652,25 @@ uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, con
             return t.rc;
         }
     }
-
-    // Operation 1: first the entry as deleted, named by its keys; then as
-    // given.  Each pass is inlined apart, and the single pass apart from the
-    // two.  The children stay in place: the first pass's loop skips every
-    // child but a keyed list's key.
     list_aside a;
-    const auto one_pass = [&](bool first, bool two_passes) {
-        const bool ok = t.rc == YMAP_OK;
-        if (ok)
-            w.call_handler(t, a);
-        w.walk_turns(t, a, first || ok);
-        if (keys != nullptr)
-            w.add_key(t);
-        if (two_passes) {
-            set_operation(node, ZEL_OP_NONE);
-            w.rq->replace_pass &= ~ZEL_REPLACE_FIRST_PASS;
-        }
-        w.end_list_delete(a);
-    };
     if (node->operation != ZEL_OP_REPLACE) [[likely]] {
-        one_pass(true, false);
+        w.pass(t, a, true);
     } else {
-        set_operation(node, ZEL_OP_DELETE);
-        w.rq->replace_pass |= ZEL_REPLACE_FIRST_PASS;
+        // First the entry as deleted, named by its keys; then as given.  The
+        // children stay in place: the first pass's loop skips every child but
+        // a keyed list's key.  The entry stands as given after each pass,
+        // whatever its expansions made of its operation.
+        const replace_passes replace(w.rq, node, second_pass::unshown);
         if (keys != nullptr)
             keys->valueless = keys->non_key = false;
-        one_pass(true, true);
-        one_pass(false, true);
-        w.rq->replace_pass &= ~(ZEL_REPLACE_FIRST_PASS | ZEL_REPLACE_SECOND_PASS);
+        w.pass(t, a, true);
+        replace.as_given();
+        w.pass(t, a, false);
+        replace.as_given();
     }
     for (; a.records > 0; a.records--)
         zel_map_util_itree_stack_pop(ctx);
-    if (w.rq->expanding != 1)
-        zel_map_remove_from_node_hierarchy(ctx, node);
+    leave_node(ctx, node);
     YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_END]);
     return t.rc;
 }
