@@ -412,29 +412,8 @@ uint32_t prescan_keys(zel_map_ctx *ctx, zel_map_node *node, zel_map_node *childr
     return YMAP_OK;
 }
 
-// What a list walk changes as it goes: its result and the children in hand,
-// the node's or the current entry's.  Apart from the call's constants and
-// never addressed, so that the one turn keeps it in registers.
-struct list_turn {
-    uint32_t rc = YMAP_OK;
-    zel_map_node *children = nullptr;
-    uint32_t count = 0;
-};
-
-// What it seldom changes: the record the host pushed and whether the walk
-// set the delete mode.  Handed to a record's turns by address, so it stays
-// in memory, where the one turn spends no registers on it.
-struct list_aside {
-    zel_itree_rec *record = nullptr;
-    uint32_t records = 0; // pushed by the host during our handler calls, popped at the close
-    bool sets_delete_mode = false; // list_delete_mode is this walk's to end
-
-    // A record with entries was taken.
-    bool has_entries() const { return record != nullptr && record->entries != nullptr && record->count != 0; }
-};
-
 // One call of a list parse function: its node and, for a keyed list, the
-// notes on its entry.
+// notes on its entry; then what the walk changes as it goes.
 template <ymap_run R>
 struct list_walk {
     zel_map_ctx *ctx;
@@ -444,68 +423,115 @@ struct list_walk {
     const ymap_ov_list_desc &d;
     key_notes *keys; // null: a route list
 
-    void pass(list_turn &t, list_aside &a, bool first) const;
-    void call_handler(list_turn &t, list_aside &a) const;
-    void walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const;
-    template <bool Entries>
-    void walk_entries(list_turn &t, list_aside &a, bool first_turn_expands) const;
-    // A record's turns, out of line: they take the walk's constants and the turn
-    // as values, so that neither has to live in memory for the one turn.
-    [[gnu::noinline]] static list_turn walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *node,
-                                                   zel_datatree *out, const ymap_ov_list_desc &d, key_notes *keys,
-                                                   list_turn t, list_aside *a, bool first_turn_expands);
-    void expand_by_keys(list_aside &a, zel_map_node *target) const;
-    void add_key(list_turn &t) const;
-    void begin_delete_expansion(list_aside &a) const;
-    void end_delete_mode(list_aside &a) const;
+    uint32_t rc = YMAP_OK;
+    zel_map_node *children = nullptr; // in hand: the node's, or the current entry's
+    uint32_t count = 0;
+    zel_itree_rec *record = nullptr; // the top one the host pushed during a handler call
+    uint32_t records = 0;            // pushed by the host during our handler calls, popped at the close
+    bool sets_delete_mode = false;   // list_delete_mode is this walk's to end
+
+    uint32_t walk();
+    void pass(bool first);
+    void call_handler();
+    void walk_turns(bool first_turn_expands);
+    void turn(zel_map_node *target);
+    void expand_by_keys(zel_map_node *target);
+    void add_key();
+    void begin_delete_expansion();
+    void end_delete_mode();
+
+    // A record with entries was taken.
+    bool has_entries() const { return record != nullptr && record->entries != nullptr && record->count != 0; }
 };
+
+// After the node's children are in hand: the node entered, its keys
+// checked, its passes, then the records popped and the node left.
+template <ymap_run R>
+uint32_t list_walk<R>::walk() {
+    if (!in_expansion(rq) && count == 0 && rq->list_delete_mode == LIST_DELETE_NONE &&
+        rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
+        YMAP_LOG(ctx, d.trace_name, no_keys, &d.log_words[LIST_NO_KEYS]);
+        YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_NO_KEYS_END]);
+        return YMAP_ERR_NO_SUBTREES;
+    }
+    enter_node(ctx, node, ZEL_HIER_LIST, ZEL_MAPPED_LIST_ENTRY, &count);
+    rc = zel_map_update_current_list_node(ctx, d.list_path);
+    if (keys != nullptr && rc == YMAP_OK && count != 0 && children != nullptr) {
+        rc = prescan_keys(ctx, node, children, count, d, *keys);
+        if (rc != YMAP_OK) {
+            zel_map_remove_from_node_hierarchy(ctx, node);
+            YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_LEAFREF_END]);
+            return rc;
+        }
+    }
+    if (node->operation != ZEL_OP_REPLACE) [[likely]] {
+        pass(true);
+    } else {
+        // First the entry as deleted, named by its keys; then as given.  The
+        // children stay in place: the first pass's loop skips every child but
+        // a keyed list's key.  The entry stands as given after each pass,
+        // whatever its expansions made of its operation.
+        const replace_passes replace(rq, node, second_pass::unshown);
+        if (keys != nullptr)
+            keys->valueless = keys->non_key = false;
+        pass(true);
+        replace.as_given();
+        pass(false);
+        replace.as_given();
+    }
+    for (; records > 0; records--)
+        zel_map_util_itree_stack_pop(ctx);
+    leave_node(ctx, node);
+    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_END]);
+    return rc;
+}
 
 // The handler unless an earlier step failed, then the turns, then the key
 // added if the entry needs it.
 template <ymap_run R>
-void list_walk<R>::pass(list_turn &t, list_aside &a, bool first) const {
-    const bool ok = t.rc == YMAP_OK;
+void list_walk<R>::pass(bool first) {
+    const bool ok = rc == YMAP_OK;
     if (ok)
-        call_handler(t, a);
-    walk_turns(t, a, first || ok);
+        call_handler();
+    walk_turns(first || ok);
     if (keys != nullptr)
-        add_key(t);
-    end_delete_mode(a);
+        add_key();
+    end_delete_mode();
 }
 
 template <ymap_run R>
-void list_walk<R>::begin_delete_expansion(list_aside &a) const {
+void list_walk<R>::begin_delete_expansion() {
     rq->list_delete_mode = LIST_DELETE_EXPANSION;
-    a.sets_delete_mode = true;
+    sets_delete_mode = true;
 }
 
 template <ymap_run R>
-void list_walk<R>::end_delete_mode(list_aside &a) const {
-    if (a.sets_delete_mode) {
+void list_walk<R>::end_delete_mode() {
+    if (sets_delete_mode) {
         rq->list_delete_mode = LIST_DELETE_NONE;
-        a.sets_delete_mode = false;
+        sets_delete_mode = false;
     }
 }
 
 template <ymap_run R>
-void list_walk<R>::call_handler(list_turn &t, list_aside &a) const {
+void list_walk<R>::call_handler() {
     const uint32_t depth = zel_map_util_itree_stack_size(ctx);
     if (keys != nullptr && keys->named() && rq->list_delete_mode == LIST_DELETE_NONE &&
         zel_map_is_request_delete(node) != 0) {
         // An entry deleted by its keys alone.
         rq->list_delete_mode = LIST_DELETE_HANDLER;
-        t.rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
+        rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
         rq->list_delete_mode = LIST_DELETE_NONE;
         keys->delete_handled = true;
     } else {
         // An entry given without children, deleted inside an expansion.
-        if (in_expansion(rq) && t.count == 0 && rq->list_delete_mode == LIST_DELETE_NONE &&
+        if (in_expansion(rq) && count == 0 && rq->list_delete_mode == LIST_DELETE_NONE &&
             zel_map_is_request_delete(node) != 0) {
-            begin_delete_expansion(a);
+            begin_delete_expansion();
             if (keys != nullptr)
                 keys->delete_handled = true;
         }
-        t.rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
+        rc = ymap_node_handler<R>(ctx, node, out, d.handler, d.bound);
     }
     // Of what the host pushed during the handler the top record is walked;
     // all of it is popped at the close.
@@ -513,45 +539,37 @@ void list_walk<R>::call_handler(list_turn &t, list_aside &a) const {
     if (depth < grown) {
         zel_itree_rec *top = nullptr;
         zel_map_util_itree_stack_peak(ctx, &top);
-        a.record = top;
-        a.records += grown - depth;
+        record = top;
+        records += grown - depth;
     }
-    if (t.rc == YMAP_OK)
+    if (rc == YMAP_OK)
         ctx->list_operation = (node->node_flags & ZEL_NODE_HAS_OPERATION) != 0 ? node->operation : 0;
-}
-
-// The record's turns if the host pushed one, else the one turn over the node's children.
-template <ymap_run R>
-void list_walk<R>::walk_turns(list_turn &t, list_aside &a, bool first_turn_expands) const {
-    if (a.has_entries())
-        t = walk_record(ctx, rq, node, out, d, keys, t, &a, first_turn_expands);
-    else
-        walk_entries<false>(t, a, first_turn_expands);
 }
 
 // One turn per entry of the record taken, else one over the node's own
 // children.  A turn that starts after a failure does nothing; the first turn
 // of the first pass always reaches its tail expansion.
 template <ymap_run R>
-template <bool Entries>
-void list_walk<R>::walk_entries(list_turn &t, list_aside &a, bool first_turn_expands) const {
-    const zel_itree_rec *record = a.record;
-    const uint32_t turns = Entries ? record->count : 1;
+void list_walk<R>::walk_turns(bool first_turn_expands) {
+    if (!has_entries()) {
+        if (rc == YMAP_OK || first_turn_expands)
+            turn(node);
+        return;
+    }
+    const uint32_t turns = record->count;
     for (uint32_t i = 0; i < turns; i++) {
-        const bool ok = t.rc == YMAP_OK;
+        const bool ok = rc == YMAP_OK;
         if (!ok && !(i == 0 && first_turn_expands))
-            break;
-        zel_map_node *entry = nullptr;
-        bool pushed = false;
-        if (ok && Entries) {
-            entry = &record->entries[i];
-            t.children = entry->children;
-            t.count = entry->child_count;
+            return;
+        // After a failure the first turn has no entry.
+        zel_map_node *entry = ok ? &record->entries[i] : nullptr;
+        if (entry != nullptr) {
+            children = entry->children;
+            count = entry->child_count;
             // The first entry stands in the node's place, already announced.
             if (i > 0) {
                 zel_map_add_to_node_hierarchy(ctx, entry, ZEL_HIER_LIST);
-                t.rc = zel_map_update_current_list_node(ctx, d.list_path);
-                pushed = true;
+                rc = zel_map_update_current_list_node(ctx, d.list_path);
             }
             if (record->callback != nullptr) {
                 if (zel_map_is_request_delete(node) != 0)
@@ -559,49 +577,47 @@ void list_walk<R>::walk_entries(list_turn &t, list_aside &a, bool first_turn_exp
                 (void)record->callback(ctx, entry, out, 0);
             }
         }
-        if (t.rc == YMAP_OK && t.count != 0) {
-            if (t.children == nullptr) {
-                YMAP_LOG(ctx, d.trace_name, failed_subtrees, &d.log_words[LIST_FAILED]);
-                t.rc = YMAP_ERR_NO_SUBTREES;
-            } else {
-                t.rc = walk_children<LIST_TAG_NA, LIST_UNSUPPORTED>(ctx, rq, t.children, t.count, out, d, true,
-                                                                    keys);
-            }
-        }
-        if (keys != nullptr && t.rc == YMAP_OK && keys->by_values_only() &&
-            (ymap_plain_request(rq->req_info->request_kind) || zel_map_is_request_delete(node) != 0))
-            expand_by_keys(a, entry != nullptr ? entry : node);
-        if (t.count == 0 && keeps_filter(rq)) {
-            expand(ctx, node, out, d.children, 0);
-            // The deletion ends with the expansion; the pass's end clears the
-            // mode again.
-            if (a.sets_delete_mode)
-                rq->list_delete_mode = LIST_DELETE_NONE;
-        }
-        if (pushed)
+        turn(entry != nullptr ? entry : node);
+        if (entry != nullptr && i > 0)
             zel_map_remove_from_node_hierarchy(ctx, entry);
     }
 }
 
+// The children in hand, then the expansion by the keys of an entry named by
+// their values alone (`target`: the entry), then the expansion of one given
+// without children.
 template <ymap_run R>
-list_turn list_walk<R>::walk_record(zel_map_ctx *ctx, zel_map_request *rq, zel_map_node *node, zel_datatree *out,
-                                    const ymap_ov_list_desc &d, key_notes *keys, list_turn t, list_aside *a,
-                                    bool first_turn_expands) {
-    const list_walk w{ctx, rq, node, out, d, keys};
-    w.template walk_entries<true>(t, *a, first_turn_expands);
-    return t;
+void list_walk<R>::turn(zel_map_node *target) {
+    if (rc == YMAP_OK && count != 0) {
+        if (children == nullptr) {
+            YMAP_LOG(ctx, d.trace_name, failed_subtrees, &d.log_words[LIST_FAILED]);
+            rc = YMAP_ERR_NO_SUBTREES;
+        } else {
+            rc = walk_children<LIST_TAG_NA, LIST_UNSUPPORTED>(ctx, rq, children, count, out, d, true, keys);
+        }
+    }
+    if (keys != nullptr && rc == YMAP_OK && keys->by_values_only() &&
+        (ymap_plain_request(rq->req_info->request_kind) || zel_map_is_request_delete(node) != 0))
+        expand_by_keys(target);
+    if (count == 0 && keeps_filter(rq)) {
+        expand(ctx, node, out, d.children, 0);
+        // The deletion ends with the expansion; the pass's end clears the
+        // mode again.
+        if (sets_delete_mode)
+            rq->list_delete_mode = LIST_DELETE_NONE;
+    }
 }
 
 // In an expansion, the entry's own children are handed to the host as a
 // record while its non-key children and hook see the entry itself.
 template <ymap_run R>
-void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
+void list_walk<R>::expand_by_keys(zel_map_node *target) {
     zel_map_node *saved = nullptr;
     uint32_t saved_count = 0;
     {
         const expansion_scope expansion(rq);
         if (keys->delete_handled)
-            begin_delete_expansion(a);
+            begin_delete_expansion();
         if (zel_map_is_request_delete(node) != 0)
             set_operation(target, ZEL_OP_DELETE);
         saved = target->children;
@@ -610,7 +626,7 @@ void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
         hide_children(target);
         expand(ctx, target, out, d.children, 1);
     }
-    end_delete_mode(a);
+    end_delete_mode();
     show_children(target, saved, saved_count);
     zel_map_util_itree_stack_pop(ctx);
 }
@@ -618,11 +634,11 @@ void list_walk<R>::expand_by_keys(list_aside &a, zel_map_node *target) const {
 // Selecting non-key content without naming the key: the key leaf is added to
 // the entry, for the host to fill in.
 template <ymap_run R>
-void list_walk<R>::add_key(list_turn &t) const {
-    if (t.rc != YMAP_OK || !keeps_filter(rq) || in_expansion(rq) || keys->count != 0 || !keys->non_key)
+void list_walk<R>::add_key() {
+    if (rc != YMAP_OK || !keeps_filter(rq) || in_expansion(rq) || keys->count != 0 || !keys->non_key)
         return;
     zel_map_node *added = nullptr;
-    t.rc = zel_map_datatree_add_path_flagged(ctx, node, keys->key, node->ns, nullptr, nullptr, &added, 0, 0);
+    rc = zel_map_datatree_add_path_flagged(ctx, node, keys->key, node->ns, nullptr, nullptr, &added, 0, 0);
     if (added != nullptr)
         mark_list_key(added);
 }
@@ -631,48 +647,11 @@ template <ymap_run R>
 uint32_t parse_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const ymap_ov_list_desc &d,
                     key_notes *keys) {
     YMAP_START_CHECK_ARGS_RET(ctx, d.trace_name, node, out, &d.log_words[LIST_START], &d.log_words[LIST_INVALID]);
-    const list_walk<R> w{ctx, ctx->request, node, out, d, keys};
-    list_turn t;
-    if (!ymap_children_of(ctx, d.trace_name, node, &t.children, &t.count, &d.log_words[LIST_FAILED],
+    list_walk<R> w{ctx, ctx->request, node, out, d, keys};
+    if (!ymap_children_of(ctx, d.trace_name, node, &w.children, &w.count, &d.log_words[LIST_FAILED],
                           &d.log_words[LIST_FAILED_END], keeps_filter(w.rq)))
         return YMAP_ERR_NO_SUBTREES;
-    if (!in_expansion(w.rq) && t.count == 0 && w.rq->list_delete_mode == LIST_DELETE_NONE &&
-        w.rq->req_info->request_kind == ZEL_REQUEST_KIND_1) {
-        YMAP_LOG(ctx, d.trace_name, no_keys, &d.log_words[LIST_NO_KEYS]);
-        YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_NO_KEYS_END]);
-        return YMAP_ERR_NO_SUBTREES;
-    }
-    enter_node(ctx, node, ZEL_HIER_LIST, ZEL_MAPPED_LIST_ENTRY, &t.count);
-    t.rc = zel_map_update_current_list_node(ctx, d.list_path);
-    if (keys != nullptr && t.rc == YMAP_OK && t.count != 0 && t.children != nullptr) {
-        t.rc = prescan_keys(ctx, node, t.children, t.count, d, *keys);
-        if (t.rc != YMAP_OK) {
-            zel_map_remove_from_node_hierarchy(ctx, node);
-            YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_LEAFREF_END]);
-            return t.rc;
-        }
-    }
-    list_aside a;
-    if (node->operation != ZEL_OP_REPLACE) [[likely]] {
-        w.pass(t, a, true);
-    } else {
-        // First the entry as deleted, named by its keys; then as given.  The
-        // children stay in place: the first pass's loop skips every child but
-        // a keyed list's key.  The entry stands as given after each pass,
-        // whatever its expansions made of its operation.
-        const replace_passes replace(w.rq, node, second_pass::unshown);
-        if (keys != nullptr)
-            keys->valueless = keys->non_key = false;
-        w.pass(t, a, true);
-        replace.as_given();
-        w.pass(t, a, false);
-        replace.as_given();
-    }
-    for (; a.records > 0; a.records--)
-        zel_map_util_itree_stack_pop(ctx);
-    leave_node(ctx, node);
-    YMAP_LOG(ctx, d.trace_name, end, &d.log_words[LIST_END]);
-    return t.rc;
+    return w.walk();
 }
 
 } // namespace
