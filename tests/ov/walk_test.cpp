@@ -214,6 +214,24 @@ TEST(OvWalk, ASelectionBesideAContentMatchExpandsNothing) {
     expect_balanced(host);
 }
 
+// A container clears the notes it finds but the bits kFilterMask keeps
+// (ZEL_FILTER_HAS_CONTENT_MATCH and bits the walk never sets); its children
+// then note what they are.
+TEST(OvWalk, AContainerStartsItsChildrenWithoutNotes) {
+    Tree tree(N("aggregator", {S("as4")}));
+    zel::Host host;
+    host.request()->filter_state = 0xffffffffu;
+    std::vector<uint32_t> seen;
+    host.script.on_call = [&](zel::Host &h, const std::string &line) {
+        if (line.starts_with("add "))
+            seen.push_back(h.request()->filter_state);
+    };
+    EXPECT_EQ(parse("lvla_bgprib_attributes_aggregator", host, tree), 0u);
+    EXPECT_THAT(seen, ElementsAre(0x11111110u));
+    EXPECT_EQ(host.request()->filter_state, 0x11111110u | ZEL_FILTER_SELECTION_SEEN);
+    expect_balanced(host);
+}
+
 // ---- failures and refusals ------------------------------------------------------------
 
 TEST(OvWalk, ALeafWithoutCounterpartStopsItsSiblings) {
@@ -386,6 +404,39 @@ TEST(OvWalk, AContainerWithOperation1IsWalkedInTwoPasses) {
     expect_balanced(host);
 }
 
+// What each add sees of the passes: a container's second pass is marked, a
+// list entry's is not.
+struct ReplacePassCase {
+    const char *name;
+    const char *fn;
+    NodeDescription node;
+    std::vector<int32_t> passes; // replace_pass at each add
+};
+
+TEST(OvWalk, Operation1ShowsItsPassAtEveryAdd) {
+    constexpr int32_t first = ZEL_REPLACE_FIRST_PASS, second = ZEL_REPLACE_SECOND_PASS;
+    const ReplacePassCase cases[] = {
+        {"container", "lvla_bgprib_attributes_aggregator", N("aggregator", {V("as", "65000"), S("as4"), S("address")}),
+         {first, first, first, first, second, second, second}},
+        {"list entry", "lvla_bgprib_extattributes_unknownattribute",
+         N("unknown-attribute", {V("attr-type", "7"), V("attr-len", "2")}), {first, first, first, first, 0, 0, 0}},
+    };
+    for (const ReplacePassCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree tree(with_operation(c.node, ZEL_OP_REPLACE));
+        zel::Host host;
+        std::vector<int32_t> seen;
+        host.script.on_call = [&](zel::Host &h, const std::string &line) {
+            if (line.starts_with("add "))
+                seen.push_back(h.request()->replace_pass);
+        };
+        EXPECT_EQ(parse(c.fn, host, tree), 0u);
+        EXPECT_THAT(seen, ElementsAreArray(c.passes));
+        EXPECT_EQ(tree.root()->operation, ZEL_OP_NONE);
+        expect_balanced(host);
+    }
+}
+
 TEST(OvWalk, AListEntryWithOperation1NamesItselfByItsKeyFirst) {
     Tree tree(with_operation(N("unknown-attribute", {V("attr-type", "7"), V("attr-len", "2")}), ZEL_OP_REPLACE));
     zel::Host host;
@@ -470,7 +521,10 @@ TEST(OvWalk, ANeighborGivenByItsKeyIsExpandedThroughTheInputTreeStack) {
     Tree tree(N("neighbor", {V("neighbor-address", "192.0.2.7")}));
     zel::Host host;
     std::vector<std::string> seen;
+    std::vector<int32_t> expanding; // at each add
     host.script.on_call = [&](zel::Host &h, const std::string &line) {
+        if (line.starts_with("add "))
+            expanding.push_back(h.request()->expanding);
         if (line.starts_with("add " + kV4Neighbor + "/adj-rib-in-pre "))
             seen.push_back("stack " + std::to_string(h.itree_size()) + ", children " +
                            std::to_string(tree.root()->child_count) + ", expanding " +
@@ -485,6 +539,12 @@ TEST(OvWalk, ANeighborGivenByItsKeyIsExpandedThroughTheInputTreeStack) {
     for (const char *rib : {"adj-rib-in-post", "adj-rib-out-pre", "adj-rib-out-post"})
         EXPECT_THAT(adds, Contains(add(kV4Neighbor + "/" + rib)));
     EXPECT_THAT(seen, ElementsAre("stack 1, children 0, expanding 1"));
+    // The handler and the key as given, then the expansion, whose nested
+    // expansions of the RIB containers leave it expanding.
+    ASSERT_EQ(expanding.size(), adds.size());
+    EXPECT_EQ(expanding[0], 0);
+    EXPECT_EQ(expanding[1], 0);
+    EXPECT_THAT(std::vector<int32_t>(expanding.begin() + 2, expanding.end()), testing::Each(1));
     EXPECT_THAT(calls_of(host, {"itree"}), ElementsAre("itree+ 1", "itree-"));
     EXPECT_EQ(tree.root()->child_count, 1u);
     EXPECT_NE(tree.root()->node_flags & ZEL_NODE_HAS_CHILDREN, 0);

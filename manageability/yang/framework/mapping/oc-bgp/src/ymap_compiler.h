@@ -10,8 +10,8 @@
 #define YMAP_INLINE [[gnu::always_inline]] inline
 // A parse family compiled as one function with every step it takes, its
 // child loop among them: only host calls, what is never inlined (the cold
-// log routines, a record's turns) and the handlers and parse functions it
-// calls through its tables stay calls.
+// log routines) and the handlers and parse functions it calls through its
+// tables stay calls.
 #define YMAP_FLATTEN [[gnu::flatten]]
 
 #endif // YMAP_COMPILER_H
