@@ -84,18 +84,19 @@ void ran_out_of_memory() {
     throw std::bad_alloc();
 }
 
+bool is_out_of_memory(LY_ERR rc, const ly_err_item *e) {
+    return rc == LY_EMEM || errno == ENOMEM || (e != nullptr && e->no == LY_EMEM);
+}
+
 void throw_if_out_of_memory(const ly_ctx *ctx, LY_ERR rc) {
-    if (rc == LY_SUCCESS)
-        return;
-    const ly_err_item *e = ly_err_last(ctx);
-    if (rc == LY_EMEM || errno == ENOMEM || (e != nullptr && e->no == LY_EMEM))
+    if (rc != LY_SUCCESS && is_out_of_memory(rc, ly_err_last(ctx)))
         ran_out_of_memory();
 }
 
 // libyang's messages echo the value and the path, whatever their length.
 std::string last_error(const ly_ctx *ctx) {
     const ly_err_item *e = ly_err_last(ctx);
-    if (errno == ENOMEM || (e != nullptr && e->no == LY_EMEM))
+    if (is_out_of_memory(LY_SUCCESS, e))
         ran_out_of_memory();
     if (e == nullptr || e->msg == nullptr)
         return "libyang gave no reason";

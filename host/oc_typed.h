@@ -157,11 +157,14 @@ std::string no_such_instant(std::string_view canonical);
 // new-handler is called, as operator new calls it, then std::bad_alloc
 // thrown.
 [[noreturn]] void ran_out_of_memory();
-// ran_out_of_memory() when a libyang call that answered rc ran out of
-// memory, so that no message of a value or a tree blames it: rc LY_EMEM,
-// its last error in ctx LY_EMEM, or errno ENOMEM, which libyang reports as
+// Whether a libyang call that answered rc (LY_SUCCESS: no code to judge),
+// its error e (null: none), ran out of memory: rc or e LY_EMEM, or errno ENOMEM, which libyang reports as
 // another failure at places (a file it could not open, a pattern it could
 // not match).  The caller clears errno before the call.
+bool is_out_of_memory(LY_ERR rc, const ly_err_item *e);
+// ran_out_of_memory() when a libyang call that answered rc, its last error
+// in ctx, ran out of memory, so that no message of a value or a tree
+// blames it.
 void throw_if_out_of_memory(const ly_ctx *ctx, LY_ERR rc);
 
 // The last error libyang logged in ctx, with its path.

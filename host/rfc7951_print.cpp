@@ -261,7 +261,7 @@ class OcSchema : public SchemaView {
                                               hints_of(encoding), schema, &stored.value, nullptr, &err);
         if (rc != LY_SUCCESS && rc != LY_EINCOMPLETE) {
             stored.value.realtype = nullptr; // the plugin freed what it stored
-            const bool no_memory = rc == LY_EMEM || errno == ENOMEM || (err != nullptr && err->no == LY_EMEM);
+            const bool no_memory = is_out_of_memory(rc, err);
             if (!no_memory)
                 why = err != nullptr && err->msg != nullptr ? elide_middle(err->msg, 2 * kEchoMax)
                                                             : "libyang gave no reason";
@@ -353,7 +353,7 @@ OcModel::OcModel(const std::string &dir) {
     const LY_ERR made = ly_ctx_new(dir.c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &ctx_);
     if (made != LY_SUCCESS) {
         ly_log_options(LY_LOSTORE_LAST);
-        if (made == LY_EMEM || errno == ENOMEM)
+        if (is_out_of_memory(made, nullptr))
             ran_out_of_memory();
         throw std::runtime_error("cannot use the model directory " + dir);
     }
@@ -362,9 +362,9 @@ OcModel::OcModel(const std::string &dir) {
         if (ly_ctx_load_module(ctx_, name, nullptr, nullptr) != nullptr)
             continue;
         const ly_err_item *first = ly_err_first(ctx_);
-        bool no_memory = errno == ENOMEM;
-        for (const ly_err_item *e = first; e != nullptr; e = e->next)
-            no_memory = no_memory || e->no == LY_EMEM;
+        bool no_memory = is_out_of_memory(LY_SUCCESS, nullptr);
+        for (const ly_err_item *e = first; e != nullptr && !no_memory; e = e->next)
+            no_memory = is_out_of_memory(LY_SUCCESS, e);
         if (no_memory) {
             ly_log_options(LY_LOSTORE_LAST);
             ran_out_of_memory();

@@ -604,14 +604,17 @@ class JsonReader {
             const std::string echo = kind == Scalar::string ? "\"" + elide(text) + "\"" : elide(text);
             throw JsonError(pointer(), "value " + echo + " rejected: " + why);
         }
-        const char *kept = tree_.keep(text);
-        const char *canonical = typed.canonical == text ? kept : tree_.keep(typed.canonical);
+        // The text as written is kept only as the canonical one or to book it.
+        const bool books = typed_.size() < kTypedValuesKept;
+        const bool as_written = typed.canonical == text;
+        const char *kept = as_written || books ? tree_.keep(text) : nullptr;
+        const char *canonical = as_written ? kept : tree_.keep(typed.canonical);
         ValueRead v{canonical, nullptr, {canonical, typed.canonical.size()}};
         if (const auto colon = v.canonical.find(':'); typed.identity && colon != std::string_view::npos) {
             v.value = canonical + colon + 1;
             v.value_ns = module(v.canonical.substr(0, colon)).ns;
         }
-        if (typed_.size() < kTypedValuesKept)
+        if (books)
             typed_.emplace(TypedValue{s.node, {kept, text.size()}, encoding}, v);
         return v;
     }
