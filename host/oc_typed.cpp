@@ -3,13 +3,13 @@
 // once), and children put in the order libyang keeps them.
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <new>
 #include <stdexcept>
 #include <unordered_set>
 
 #include <libyang/plugins_types.h>
 
+#include "model_value.h"
 #include "oc_typed.h"
 
 namespace zel {
@@ -20,63 +20,7 @@ bool is_term(const lysc_node *schema) { return (schema->nodetype & (LYS_LEAF | L
 
 std::string a_node(const lysc_node *schema) { return std::string("a ") + lys_nodetype2str(schema->nodetype); }
 
-// libyang reads a date-and-time into a time_t field by field and prints that
-// back: a month, day, hour, minute, second or offset beyond its range rolls
-// over into another (30 February into 1 March, 23:59:60 into the next day).
-// Its plugin is known by its id only.
-bool is_date_and_time(const lysc_type *type) {
-    return type->plugin != nullptr &&
-           std::string_view(type->plugin->id).find(" date-and-time,") != std::string_view::npos;
-}
-
-// Whether n of Unit make less than one Whole: an hour of the day, a minute
-// of the hour, a second of the minute.
-template <class Unit, class Whole> bool part_of(int n) { return n >= 0 && Unit(n) < Whole(1); }
-
-// How v, a date-and-time its pattern took
-// ("YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)"), names its instant as
-// written: each field in its range, or a second 60 that is the last of a
-// UTC day, a leap second.
-WrittenInstant date_and_time_instant(std::string_view v) {
-    using namespace std::chrono;
-    // The number the digits at `at` write; -1 where there are none.
-    const auto field = [v](std::size_t at, std::size_t digits) {
-        int n = 0;
-        for (std::size_t i = at; i < at + digits; i++) {
-            if (i >= v.size() || v[i] < '0' || v[i] > '9')
-                return -1;
-            n = 10 * n + (v[i] - '0');
-        }
-        return n;
-    };
-    const int y = field(0, 4), m = field(5, 2), d = field(8, 2);
-    if (y < 0 || m < 0 || d < 0 || !year_month_day(year(y), month(m), day(d)).ok())
-        return WrittenInstant::none;
-    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
-    if (!part_of<hours, days>(hour) || !part_of<minutes, hours>(minute))
-        return WrittenInstant::none;
-    minutes east{0}; // of UTC
-    if (!v.ends_with('Z')) {
-        const int offset_hours = v.size() >= 6 ? field(v.size() - 5, 2) : -1, offset_minutes = field(v.size() - 2, 2);
-        if (!part_of<hours, days>(offset_hours) || !part_of<minutes, hours>(offset_minutes))
-            return WrittenInstant::none;
-        east = (v[v.size() - 6] == '-' ? -1 : 1) * (hours(offset_hours) + minutes(offset_minutes));
-    }
-    if (part_of<seconds, minutes>(second))
-        return WrittenInstant::as_read;
-    const minutes utc = ((hours(hour) + minutes(minute) - east) % days(1) + days(1)) % days(1);
-    return second == 60 && utc == hours(23) + minutes(59) ? WrittenInstant::leap_second : WrittenInstant::none;
-}
-
 } // namespace
-
-WrittenInstant written_instant(const lysc_type *type, std::string_view text) {
-    return is_date_and_time(type) ? date_and_time_instant(text) : WrittenInstant::as_read;
-}
-
-std::string no_such_instant(std::string_view canonical) {
-    return "no such date and time (libyang would make it " + elide(canonical) + ")";
-}
 
 void ran_out_of_memory() {
     if (const std::new_handler handler = std::get_new_handler())
@@ -322,30 +266,15 @@ const TypedTree::TypedValue *TypedTree::typed_value(const lysc_node *schema, std
                                                     std::string &why) {
     if (const auto it = values_.find({schema, text}); it != values_.end())
         return &it->second;
-    const lysc_type *type = nullptr;
+    ModelValue value(ctx_, true);
+    if (!value.store(schema, text, LYD_HINT_DATA, why))
+        return nullptr;
+    const std::string printed = value.canonical();
     const char *canonical = nullptr;
-    errno = 0;
-    const LY_ERR rc = lyd_value_validate(ctx_, schema, text.data(), text.size(), nullptr, &type, &canonical);
-    throw_if_out_of_memory(ctx_, rc);
-    if ((rc != LY_SUCCESS && rc != LY_EINCOMPLETE) || canonical == nullptr) {
-        why = last_error(ctx_);
-        return nullptr;
-    }
-    switch (written_instant(type, text)) {
-    case WrittenInstant::as_read:
-        break;
-    case WrittenInstant::leap_second:
-        lydict_remove(ctx_, canonical);
-        throw_if_out_of_memory(ctx_, lydict_insert(ctx_, text.data(), text.size(), &canonical));
-        break;
-    case WrittenInstant::none:
-        why = no_such_instant(canonical);
-        lydict_remove(ctx_, canonical);
-        return nullptr;
-    }
+    throw_if_out_of_memory(ctx_, lydict_insert(ctx_, printed.data(), printed.size(), &canonical));
     if (!stable)
         text = texts_.emplace_back(text);
-    return &values_.emplace(NodeTextKey{schema, text}, TypedValue{canonical, type->basetype}).first->second;
+    return &values_.emplace(NodeTextKey{schema, text}, TypedValue{canonical, value.taken()->basetype}).first->second;
 }
 
 std::string_view TypedTree::json_value(const OutNode &n, std::string &built) const {

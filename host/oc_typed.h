@@ -143,16 +143,6 @@ template <class Path> std::string json_value(const ly_ctx *ctx, const OutNode &n
     return std::string(m->name) + ":" + std::string(n.value());
 }
 
-// How libyang reads text, which the plugin of `type` took as a value, as an
-// instant: a date-and-time whose fields are out of range as written is
-// rolled over into another instant (30 February into 1 March), refused;
-// a leap second, which libyang would make the next day's first second, is
-// kept as written.
-enum class WrittenInstant : uint8_t { as_read, leap_second, none };
-WrittenInstant written_instant(const lysc_type *type, std::string_view text);
-// The reason for a value of no instant, which libyang reads as `canonical`.
-std::string no_such_instant(std::string_view canonical);
-
 // Memory ran out where no operator new saw it, in libyang: the
 // new-handler is called, as operator new calls it, then std::bad_alloc
 // thrown.

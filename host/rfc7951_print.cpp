@@ -16,6 +16,7 @@
 #include <libyang/libyang.h>
 #include <libyang/plugins_types.h>
 
+#include "model_value.h"
 #include "oc_typed.h"
 #include "rfc7951.h"
 
@@ -200,28 +201,6 @@ uint32_t hints_of(SchemaView::Encoding encoding) {
     return 0;
 }
 
-const lysc_type *type_of(const lysc_node *s) {
-    return s->nodetype == LYS_LEAF ? reinterpret_cast<const lysc_node_leaf *>(s)->type
-                                   : reinterpret_cast<const lysc_node_leaflist *>(s)->type;
-}
-
-// A value stored by its type's plugin, freed with it.
-struct StoredValue {
-    explicit StoredValue(const ly_ctx *c) : ctx(c) {}
-    StoredValue(const StoredValue &) = delete;
-    StoredValue &operator=(const StoredValue &) = delete;
-    ~StoredValue() {
-        if (value.realtype != nullptr)
-            value.realtype->plugin->free(ctx, &value);
-    }
-    // The type that took it: of a union, the member type.
-    const lysc_type *taken() const {
-        return value.realtype->basetype == LY_TYPE_UNION ? value.subvalue->value.realtype : value.realtype;
-    }
-    const ly_ctx *ctx;
-    lyd_value value{};
-};
-
 class OcSchema : public SchemaView {
   public:
     OcSchema(const ly_ctx *ctx, std::set<std::string, std::less<>> package)
@@ -252,44 +231,11 @@ class OcSchema : public SchemaView {
     // whichever member type takes the text first.
     bool takes(const Node &leaf, Encoding encoding, std::string_view text, Typed &typed,
                std::string &why) const override {
-        const auto *schema = static_cast<const lysc_node *>(leaf.node);
-        const lysc_type *type = type_of(schema);
-        StoredValue stored(ctx_);
-        ly_err_item *err = nullptr;
-        errno = 0;
-        const LY_ERR rc = type->plugin->store(ctx_, type, text.data(), text.size(), 0, LY_VALUE_JSON, nullptr,
-                                              hints_of(encoding), schema, &stored.value, nullptr, &err);
-        if (rc != LY_SUCCESS && rc != LY_EINCOMPLETE) {
-            stored.value.realtype = nullptr; // the plugin freed what it stored
-            const bool no_memory = is_out_of_memory(rc, err);
-            if (!no_memory)
-                why = err != nullptr && err->msg != nullptr ? elide_middle(err->msg, 2 * kEchoMax)
-                                                            : "libyang gave no reason";
-            ly_err_free(err);
-            if (no_memory)
-                ran_out_of_memory();
+        ModelValue value(ctx_);
+        if (!value.store(static_cast<const lysc_node *>(leaf.node), text, hints_of(encoding), why))
             return false;
-        }
-        ly_err_free(err);
-        ly_bool dynamic = 0;
-        const auto *printed = static_cast<const char *>(
-            stored.value.realtype->plugin->print(ctx_, &stored.value, LY_VALUE_CANON, nullptr, &dynamic, nullptr));
-        if (printed == nullptr)
-            ran_out_of_memory();
-        const std::unique_ptr<char, TextFree> owned(dynamic ? const_cast<char *>(printed) : nullptr);
-        const lysc_type *taken = stored.taken();
-        switch (written_instant(taken, text)) {
-        case WrittenInstant::as_read:
-            typed = {printed, taken->basetype == LY_TYPE_IDENT};
-            return true;
-        case WrittenInstant::leap_second:
-            typed = {std::string(text), false};
-            return true;
-        case WrittenInstant::none:
-            break;
-        }
-        why = no_such_instant(printed);
-        return false;
+        typed = {value.canonical(), value.taken()->basetype == LY_TYPE_IDENT};
+        return true;
     }
 
     bool has_module(std::string_view name) const override { return package_.contains(name); }
