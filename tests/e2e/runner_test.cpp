@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -838,10 +839,65 @@ const MappedCase kReadMembers[] = {
                                  "\"192.0.2.1%eth0\""},
     {"LeapSecond", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "1990-12-31T23:59:60Z"})"), {"vo", "{FILE}"},
      "\"last-modified-date\": \"1990-12-31T23:59:60Z\""},
+    // Decimal, where libyang alone would read octal 8.
+    {"OvUint64AsDecimal", OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"num-routes": "010"}})"),
+     {"ov", "--adds", "{FILE}"}, "/num-routes/num-routes\", \"ns\": \"" NATIVE_NS "\", \"value\": \"10\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(RunnerReadMembers, RunnerMaps, testing::ValuesIn(kReadMembers),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A date prints the same bytes in every time zone of the process, in both
+// directions, and as a date of the model: its instant in UTC, or as written
+// where UTC would leave the years 0000 to 9999.  POSIX zone rules need no
+// time zone database.
+TEST(Runner, DatesPrintTheSameInEveryTimeZone) {
+    const char *const dates[] = {"2024-05-14T09:30:11Z",      "2024-05-14T15:15:11.5+05:45",
+                                 "9999-12-31T23:59:59Z",      "9999-12-31T23:59:59-23:59",
+                                 "9999-12-31T23:59:59+23:59", "0000-01-01T00:00:00Z",
+                                 "0000-01-01T00:00:00+23:59", "0000-01-01T00:00:00-23:59",
+                                 "1990-12-31T15:59:60-08:00", "2000-12-31T00:00:00-00:00"};
+    std::string native, request;
+    for (std::size_t i = 0; i < std::size(dates); i++) {
+        const std::string prefix = "10.0." + std::to_string(i) + ".0/24", date = dates[i];
+        native += std::string(i == 0 ? "" : ", ") + R"({"route": ")" + prefix + R"(", "last-modified-date": {"time-value": ")" +
+                  date + "\"}}";
+        request += std::string(i == 0 ? "" : ", ") + R"({"prefix": ")" + prefix + R"(", "last-modified-date": ")" + date + "\"}";
+    }
+    Scratch s;
+    const std::string native_file =
+        s.file("rib.json", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": )"
+                           R"({"ipv4-unicast": {"loc-rib": {"routes": {"route": [)" +
+                               native + "]}}}}}}}")
+            .string();
+    const std::string request_file =
+        s.file("request.json", R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [{"afi-safi-name": )"
+                               R"("openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"routes": )"
+                               R"({"route": [)" + request + "]}}}}]}}}")
+            .string();
+    const std::regex model_date(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[\+\-]\d{2}:\d{2}))");
+    const std::regex printed_date(R"re("(last-modified-date|time-value)": "([^"]*)")re");
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"vo", native_file},
+                                                 {"vo", "--xml", native_file}, {"ov", request_file}}) {
+        SCOPED_TRACE(args[1]);
+        std::string in_utc;
+        for (const char *tz : {"UTC0", "NPT-5:45", "LINT-14", "SST11"}) {
+            SCOPED_TRACE(tz);
+            const Outcome r = runner(s, args, std::string("TZ=") + tz + " ");
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            if (in_utc.empty())
+                in_utc = r.out;
+            EXPECT_EQ(r.out, in_utc);
+        }
+        if (args[1] == "--xml")
+            continue; // the JSON documents hold the same values
+        std::size_t seen = 0;
+        for (auto m = std::sregex_iterator(in_utc.begin(), in_utc.end(), printed_date); m != std::sregex_iterator();
+             ++m, seen++)
+            EXPECT_TRUE(std::regex_match((*m)[2].str(), model_date)) << (*m)[2];
+        EXPECT_EQ(seen, std::size(dates));
+    }
+}
 
 // Whatever bytes the input or the command line hold, a refusal is one line
 // of valid UTF-8 on stderr with exit 1 (2 and the usage line for the

@@ -66,6 +66,23 @@ const Case kValues[] = {
     {"Uint16OfAKey", route(R"("ext-attributes": {"unknown-attribute": [{"attr-type": 65536}]})"),
      std::string(kRoute) + "/ext-attributes/unknown-attribute/0/attr-type: value 65536 rejected: "},
     {"Uint64AsAString", afi_safi(R"("ipv4-unicast": {"loc-rib": {"num-routes": "18446744073709551615"}})"), ""},
+    // A 64-bit integer written as a string is decimal (RFC 7950 section
+    // 9.2.1): no base prefix, no blanks.
+    {"Uint64InHex", afi_safi(R"("ipv4-unicast": {"loc-rib": {"num-routes": "0x10"}})"),
+     std::string(kAfiSafi) + "/0/ipv4-unicast/loc-rib/num-routes: value \"0x10\" rejected: Invalid type uint64 "
+                             "value \"0x10\": a 64-bit integer is written in decimal digits, with an optional sign."},
+    {"Uint64WithABlank", route(R"("ext-attributes": {"aigp": " 7"})"),
+     std::string(kRoute) + "/ext-attributes/aigp: value \" 7\" rejected: Invalid type uint64 value"},
+    {"Uint64WithATrailingBlank", route(R"("ext-attributes": {"aigp": "7 "})"),
+     std::string(kRoute) + "/ext-attributes/aigp: value \"7 \" rejected: Invalid type uint64 value"},
+    {"Uint64Empty", route(R"("ext-attributes": {"aigp": ""})"),
+     std::string(kRoute) + "/ext-attributes/aigp: value \"\" rejected: Invalid type uint64 value"},
+    {"Uint64SignAlone", route(R"("ext-attributes": {"aigp": "-"})"),
+     std::string(kRoute) + "/ext-attributes/aigp: value \"-\" rejected: Invalid type uint64 value"},
+    {"Uint64Negative", route(R"("ext-attributes": {"aigp": "-1"})"),
+     std::string(kRoute) + "/ext-attributes/aigp: value \"-1\" rejected: Value \"-1\" is out of type uint64"},
+    {"Uint64BeyondItsRange", route(R"("ext-attributes": {"aigp": "018446744073709551616"})"),
+     std::string(kRoute) + "/ext-attributes/aigp: value \"018446744073709551616\" rejected: "},
     {"Uint64AsANumber", afi_safi(R"("ipv4-unicast": {"loc-rib": {"num-routes": 5}})"),
      std::string(kAfiSafi) +
          "/0/ipv4-unicast/loc-rib/num-routes: value 5 rejected: Invalid non-num64-encoded uint64 value"},
@@ -256,6 +273,25 @@ TEST(Rfc7951Request, ValuesAreReadInTheirCanonicalForm) {
         {"PrefixHostBits", R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"prefix": "10.0.0.1/8"}]}}})",
          "prefix", "10.0.0.0/8", nullptr},
         {"Uint64LeadingZeros", R"("ipv4-unicast": {"loc-rib": {"num-routes": "0007"}})", "num-routes", "7", nullptr},
+        // Read as decimal, where libyang alone reads "010" as octal 8 and
+        // refuses "08".
+        {"Uint64LeadingZeroIsNoOctal", R"("ipv4-unicast": {"loc-rib": {"num-routes": "010"}})", "num-routes", "10",
+         nullptr},
+        {"Uint64LeadingZeroBeforeAnEight", R"("ipv4-unicast": {"loc-rib": {"num-routes": "08"}})", "num-routes", "8",
+         nullptr},
+        {"Uint64Plus", R"("ipv4-unicast": {"loc-rib": {"num-routes": "+5"}})", "num-routes", "5", nullptr},
+        {"Uint64MinusZero", R"("ipv4-unicast": {"loc-rib": {"num-routes": "-00"}})", "num-routes", "0", nullptr},
+        {"Uint64Largest",
+         R"("ipv4-unicast": {"loc-rib": {"num-routes": "0018446744073709551615"}})", "num-routes",
+         "18446744073709551615", nullptr},
+        // A date-and-time as its instant in UTC, whatever the process's time
+        // zone; as written where UTC would leave the model's years.
+        {"DateInUtc",
+         R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"last-modified-date": "2024-05-14T15:15:11.5+05:45"}]}}})",
+         "last-modified-date", "2024-05-14T09:30:11.5+00:00", nullptr},
+        {"DateWestOfYear9999",
+         R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"last-modified-date": "9999-12-31T23:59:59-23:59"}]}}})",
+         "last-modified-date", "9999-12-31T23:59:59-23:59", nullptr},
         {"AddressWithAZone",
          R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"attributes": {"next-hop": "192.0.2.1%eth0"}}]}}})",
          "next-hop", "192.0.2.1%eth0", nullptr},
