@@ -575,13 +575,14 @@ int Host::getaddrinfo(const char *node, const char *service, const struct addrin
     if (lists_calls())
         record("getaddrinfo " + str_or_null(node) + " flags=" + flags +
                " family=" + std::to_string(hints ? hints->ai_family : 0));
-    // The C library places an IPv6 address with a zone ("%eth0") but
-    // refuses an IPv4 one, which inet:ip-address allows as well: the zone
-    // names an interface of its host, not another address.
+    // A zone ("%eth0", which inet:ip-address allows of either family) names
+    // an interface of the address's own host, which this machine need not
+    // have; the C library refuses an IPv4 address with one, and an IPv6 one
+    // whose interface it lacks.  The family is the address's before it.
     if (const char *zone = node != nullptr ? std::strchr(node, '%') : nullptr) {
         const std::string address(node, zone);
-        in_addr ipv4{};
-        if (inet_pton(AF_INET, address.c_str(), &ipv4) == 1)
+        in6_addr binary{};
+        if (inet_pton(AF_INET, address.c_str(), &binary) == 1 || inet_pton(AF_INET6, address.c_str(), &binary) == 1)
             return ::getaddrinfo(address.c_str(), service, hints, res);
     }
     return ::getaddrinfo(node, service, hints, res);

@@ -837,6 +837,10 @@ const MappedCase kReadMembers[] = {
     {"OvNextHopWithAZone", OC_ROUTE_REQUEST(R"("attributes": {"next-hop": "192.0.2.1%eth0"})"),
      {"ov", "--adds", "{FILE}"}, "/next-hop/ipv4-address\", \"ns\": \"" NATIVE_NS "\", \"value\": "
                                  "\"192.0.2.1%eth0\""},
+    // Of an interface this machine lacks: the family needs no zone resolved.
+    {"OvIpv6NextHopWithAnUnknownZone", OC_ROUTE_REQUEST(R"("attributes": {"next-hop": "fe80::1%zz9"})"),
+     {"ov", "--adds", "{FILE}"}, "/next-hop/ipv6-address\", \"ns\": \"" NATIVE_NS "\", \"value\": "
+                                 "\"fe80::1%zz9\""},
     {"LeapSecond", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "1990-12-31T23:59:60Z"})"), {"vo", "{FILE}"},
      "\"last-modified-date\": \"1990-12-31T23:59:60Z\""},
     // Decimal, where libyang alone would read octal 8.

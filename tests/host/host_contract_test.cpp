@@ -293,16 +293,18 @@ const CallCase kCallCases[] = {
      },
      0, {"getaddrinfo 192.0.2.1 flags=0x4 family=2", "freeaddrinfo",
          "getaddrinfo route.invalid flags=0x4 family=2"}},
-    // inet:ip-address lets an address of either family name its zone.
-    {"GetaddrinfoPlacesAnIpv4AddressWithAZone", nullptr,
+    // inet:ip-address lets an address of either family name its zone, an
+    // interface of its host that this machine need not have.
+    {"GetaddrinfoPlacesAnAddressWithAZone", nullptr,
      [](zel::Host &h) {
          addrinfo hints{};
          hints.ai_flags = AI_NUMERICHOST;
          const struct {
              const char *address;
              int family; // AF_UNSPEC: no address
-         } cases[] = {{"192.0.2.1%eth0", AF_INET}, {"192.0.2.1%1", AF_INET}, {"fe80::1%lo", AF_INET6},
-                      {"192.0.2%eth0", AF_UNSPEC}, {"not-an-ip%eth0", AF_UNSPEC}};
+         } cases[] = {{"192.0.2.1%eth0", AF_INET},  {"192.0.2.1%1", AF_INET},       {"fe80::1%lo", AF_INET6},
+                      {"fe80::1%zz9", AF_INET6},    {"2001:db8::1%99", AF_INET6},   {"192.0.2%eth0", AF_UNSPEC},
+                      {"not-an-ip%eth0", AF_UNSPEC}, {"fe80::1%eth%0", AF_INET6}};
          for (const auto &c : cases) {
              SCOPED_TRACE(c.address);
              addrinfo *res = nullptr;
@@ -315,9 +317,11 @@ const CallCase kCallCases[] = {
          }
          return static_cast<uint32_t>(h.freeaddrinfo_count());
      },
-     3, {"getaddrinfo 192.0.2.1%eth0 flags=0x4 family=0", "freeaddrinfo", "getaddrinfo 192.0.2.1%1 flags=0x4 family=0",
+     6, {"getaddrinfo 192.0.2.1%eth0 flags=0x4 family=0", "freeaddrinfo", "getaddrinfo 192.0.2.1%1 flags=0x4 family=0",
          "freeaddrinfo", "getaddrinfo fe80::1%lo flags=0x4 family=0", "freeaddrinfo",
-         "getaddrinfo 192.0.2%eth0 flags=0x4 family=0", "getaddrinfo not-an-ip%eth0 flags=0x4 family=0"}},
+         "getaddrinfo fe80::1%zz9 flags=0x4 family=0", "freeaddrinfo", "getaddrinfo 2001:db8::1%99 flags=0x4 family=0",
+         "freeaddrinfo", "getaddrinfo 192.0.2%eth0 flags=0x4 family=0", "getaddrinfo not-an-ip%eth0 flags=0x4 family=0",
+         "getaddrinfo fe80::1%eth%0 flags=0x4 family=0", "freeaddrinfo"}},
     {"UnrecordedCallsLeaveNoLines", nullptr,
      [](zel::Host &h) {
          uint32_t word = ~0u;
