@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "arena.h"
@@ -193,9 +195,19 @@ class JsonTree {
     std::span<const std::string> unknown_members() const { return unknown_; }
     std::size_t unknown_member_count() const { return unknown_count_; }
 
+    // The JSON pointer of one of the tree's records as the document wrote
+    // it, the tree having been read against schema; none for a record of
+    // another tree.  Linear in the tree.
+    std::optional<std::string> pointer_of(const zel_map_node &record, const SchemaView *schema) const;
+
   private:
     friend class JsonReader;
     JsonTree() = default;
+    // How a record was written where its records and the schema do not
+    // tell: a lone instance in an array where the schema has no list or
+    // leaf-list, or alone where it has one; a name qualified by its
+    // parent's module.
+    static constexpr uint8_t kArrayFlipped = 1, kQualified = 2;
     void read(TextSource &text, Mode mode, const SchemaView *schema);
     // A NUL-terminated copy of s that lives as long as the tree.
     const char *keep(std::string_view s);
@@ -205,6 +217,8 @@ class JsonTree {
     std::span<zel_map_node> top_;
     std::vector<std::string> unknown_;
     std::size_t unknown_count_ = 0;
+    std::unordered_map<const zel_map_node *, uint8_t> written_;
+    std::vector<std::pair<const char *, const char *>> modules_; // namespace and name, as read
 };
 
 // The published OpenConfig model loaded into libyang, to type, validate and

@@ -183,6 +183,58 @@ JsonError::JsonError(std::string pointer, const std::string &what)
 
 const char *JsonTree::keep(std::string_view s) { return zel::keep(texts_, s); }
 
+namespace {
+
+// The records from one of `siblings` down to `target`, appended to chain.
+bool chain_to(std::span<const zel_map_node> siblings, const zel_map_node &target,
+              std::vector<const zel_map_node *> &chain) {
+    for (const zel_map_node &n : siblings) {
+        chain.push_back(&n);
+        if (&n == &target || (n.children != nullptr && chain_to({n.children, n.child_count}, target, chain)))
+            return true;
+        chain.pop_back();
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> JsonTree::pointer_of(const zel_map_node &record, const SchemaView *schema) const {
+    std::vector<const zel_map_node *> chain;
+    if (!chain_to(top_, record, chain))
+        return std::nullopt;
+    std::string pointer;
+    std::span<const zel_map_node> siblings = top_;
+    const char *parent_ns = nullptr;
+    std::optional<SchemaView::Node> parent{SchemaView::Node{nullptr, "document", true}};
+    for (const zel_map_node *n : chain) {
+        const auto written = written_.find(n);
+        const uint8_t how = written != written_.end() ? written->second : 0;
+        std::string name = n->tag;
+        if (n->ns != parent_ns || (how & kQualified) != 0) {
+            const auto m = std::ranges::find(modules_, n->ns, &std::pair<const char *, const char *>::first);
+            if (m != modules_.end())
+                name = std::string(m->second) + ":" + name;
+        }
+        pointer += pointer_token(name);
+        // One of several instances is in an array; a lone one as the schema
+        // has it, unless written otherwise.
+        std::size_t index = 0, instances = 0;
+        for (const zel_map_node &s : siblings) {
+            if (s.tag != n->tag || s.ns != n->ns)
+                continue;
+            index += &s < n ? 1 : 0;
+            instances++;
+        }
+        parent = schema != nullptr && parent ? schema->child(parent->node, n->ns, n->tag) : std::nullopt;
+        if (instances > 1 || (parent && parent->multi()) != ((how & kArrayFlipped) != 0))
+            pointer += "/" + std::to_string(index);
+        siblings = {n->children, n->children != nullptr ? n->child_count : 0};
+        parent_ns = n->ns;
+    }
+    return pointer;
+}
+
 // The SAX handler nlohmann's parser drives.  Throws JsonError.
 class JsonReader {
   public:
@@ -258,7 +310,7 @@ class JsonReader {
                 note_unknown();
         }
         o.current = members_.size();
-        members_.push_back({name, scratch_.size(), 0, Shape::leaf});
+        members_.push_back({name, scratch_.size(), 0, Shape::leaf, m != nullptr, o.member_schema && o.member_schema->multi()});
         return true;
     }
 
@@ -273,6 +325,7 @@ class JsonReader {
         const std::size_t count = scratch_.size() - o.kids;
         const std::span kids(tree_.records_.allocate(count), count);
         std::copy(scratch_.begin() + static_cast<std::ptrdiff_t>(o.kids), scratch_.end(), kids.begin());
+        note_writing(o, kids);
         scratch_.resize(o.kids);
         members_.resize(o.members);
         if (o.self == kNone)
@@ -351,6 +404,8 @@ class JsonReader {
         std::size_t first; // its first record in scratch_
         std::size_t count;
         Shape shape;
+        bool qualified = false; // its name written with its module
+        bool multi = false;     // the schema has it as a list or leaf-list
     };
 
     struct Annotation {
@@ -639,6 +694,22 @@ class JsonReader {
         throw JsonError(pointer(steps_.size() - 1), "a second entry with the key " + predicates);
     }
 
+    // What JsonTree::pointer_of() cannot tell from o's records, now kids,
+    // and the schema: a lone instance written otherwise than the schema has
+    // it (an array of one of a leaf or unknown member, a list or leaf-list
+    // as one instance), a name qualified by its parent's own module.
+    void note_writing(const Object &o, std::span<zel_map_node> kids) {
+        for (const Member &m : std::span(members_).subspan(o.members)) {
+            const std::span records = kids.subspan(m.first - o.kids, m.count);
+            const bool array = m.shape == Shape::entries || m.shape == Shape::values;
+            if (m.count == 1 && m.shape != Shape::empty_leaf && array != m.multi)
+                tree_.written_[records.data()] |= JsonTree::kArrayFlipped;
+            if (m.qualified && m.name.ns == o.ns)
+                for (const zel_map_node &r : records)
+                    tree_.written_[&r] |= JsonTree::kQualified;
+        }
+    }
+
     // Whether o has a member or annotation of this name already; books it
     // otherwise.
     bool given_before(Object &o, const Name &name) {
@@ -787,13 +858,15 @@ class JsonReader {
 
     const Module &module(std::string_view name) {
         auto it = modules_.find(name);
-        if (it == modules_.end())
+        if (it == modules_.end()) {
             it = modules_
                      .emplace(std::string(name),
                               Module{tree_.keep(schema_ != nullptr ? schema_->module_namespace(name)
                                                                    : module_namespace(name)),
                                      schema_ == nullptr || schema_->has_module(name)})
                      .first;
+            tree_.modules_.emplace_back(it->second.ns, tree_.keep(name));
+        }
         return it->second;
     }
 

@@ -408,13 +408,15 @@ const FailureCase kFailures[] = {
     {"OvKindBeyond32Bits", nullptr, {"ov", "--kind", "4294967296"}, "", 2,
      "ocbgp-map: bad --kind value \"4294967296\"", "usage: ocbgp-map ov "},
     {"OvKindJoined", nullptr, {"ov", "--kind=1"}, "", 1,
-     "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"afi-safis\")"},
+     "ocbgp-map: mapping failed at /openconfig-rib-bgp:bgp-rib/afi-safis: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG "
+     "(error_tag \"afi-safis\")"},
     {"OvUnknownOptionQuoted", nullptr, {"ov", "--\"x\n"}, "", 2, "ocbgp-map: unknown option \"--\\\"x\\n\"",
      "usage: ocbgp-map ov "},
     // ov: the walk
     {"OvKindOneRefusesAfiSafis", nullptr, {"ov", "--kind", "1"}, "", 1,
-     "ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"afi-safis\")"},
-    {"OvKindLargest", nullptr, {"ov", "--kind", "4294967295"}, "", 1, "ocbgp-map: mapping failed: "},
+     "ocbgp-map: mapping failed at /openconfig-rib-bgp:bgp-rib/afi-safis: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG "
+     "(error_tag \"afi-safis\")"},
+    {"OvKindLargest", nullptr, {"ov", "--kind", "4294967295"}, "", 1, "ocbgp-map: mapping failed at "},
     // ov: the request
     {"OvMissingFile", nullptr, {"ov", "/nonexistent/request.json"}, "", 1,
      "ocbgp-map: /nonexistent/request.json: unreadable: No such file or directory"},
@@ -544,6 +546,7 @@ const char *const kAugmentToCreate = R"({"openconfig-rib-bgp:bgp-rib": {"afi-saf
     {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "ipv6-unicast": {"loc-rib": {"routes": {"route": [{
       "openconfig-rib-bgp-ext:reject-reason": "openconfig-rib-bgp-types:MED_HIGHER",
       "@openconfig-rib-bgp-ext:reject-reason": {"ietf-netconf:operation": "create"}}]}}}}]}}})";
+#define OC_AUGMENTED_ROUTE_POINTER "/openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1/ipv6-unicast/loc-rib/routes/route/0"
 
 // A request whose walk fails after it made adds: --adds prints them as they
 // were made, then the failure; without --adds nothing is printed.
@@ -555,12 +558,14 @@ struct FailingWalkCase {
 
 const FailingWalkCase kFailingWalks[] = {
     {"ForeignNodeToCreate", kAugmentToCreate,
-     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"reject-reason\")"}},
+     {"ocbgp-map: mapping failed at " OC_AUGMENTED_ROUTE_POINTER "/openconfig-rib-bgp-ext:reject-reason: 0xaaf2ee00 "
+      "YMAP_ERR_AUGMENT_ADD (error_tag \"reject-reason\")"}},
     {"NodeTheModelLacks",
      R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
           {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"num-routes": null}}},
           {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "no-such-node": {}}]}}})",
-     {"ocbgp-map: mapping failed: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
+     {"ocbgp-map: mapping failed at /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/1/no-such-node: 0xaaf2e600 "
+      "YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-node\")"}},
 };
 
 class RunnerFailingWalk : public testing::TestWithParam<FailingWalkCase> {};
@@ -811,11 +816,14 @@ const FailureCase kRefusedMembers[] = {
     {"OvIdentityOfTheRibTypesForTheWalk",
      OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{"invalid-reason":
                    "openconfig-rib-bgp-types:INVALID_AS_LOOP"}]}}})"),
-     {"ov", "{FILE}"}, "", 1, "ocbgp-map: mapping failed: 0x00000033 YMAP_RC_NO_MAPPING"},
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: mapping failed at " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/routes/route/0/invalid-reason: "
+     "0x00000033 YMAP_RC_NO_MAPPING"},
 };
 
 INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(kRefusedMembers),
                          [](const auto &info) { return std::string(info.param.name); });
+
 
 // What a request holds reaches the walk as the model types it: a node of the
 // model's augment, which the walk's augment hook answers; values in their
@@ -849,6 +857,33 @@ const MappedCase kReadMembers[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(RunnerReadMembers, RunnerMaps, testing::ValuesIn(kReadMembers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A walk's refusal points to the request member it was in, as the request
+// writes it: a list entry by its place in its array, a name with the module
+// it was written with.
+const FailureCase kWalkPositions[] = {
+    {"WhenFalseOfTheContainer",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": [
+          {"afi-safi-name": "openconfig-bgp-types:IPV6_UNICAST", "ipv4-unicast": {"loc-rib": {}}}]}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: mapping failed at /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/ipv4-unicast: 0xaaf2ec00 "
+     "YMAP_ERR_WHEN_FALSE"},
+    {"UnsupportedTagAfterASibling",
+     OC_ROUTE_REQUEST(R"("prefix": "10.0.0.0/8"}, {"attributes": {"med": 5}, "no-such-leaf": 1)"), {"ov", "{FILE}"},
+     "", 1,
+     "ocbgp-map: mapping failed at " OC_REQUEST_POINTER "/ipv4-unicast/loc-rib/routes/route/1/no-such-leaf: "
+     "0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG (error_tag \"no-such-leaf\")"},
+    {"AsWritten",
+     R"({"openconfig-rib-bgp:bgp-rib": {"afi-safis": {"afi-safi": {"afi-safi-name": "openconfig-bgp-types:IPV4_UNICAST",
+          "openconfig-rib-bgp:ipv4-unicast": {"neighbors": {"neighbor": [{"neighbor-address": "192.0.2.1"},
+          {"neighbor-address": "192.0.2.2", "adj-rib-in-pre": {"routes": {"route": {"no-such-leaf": 1}}}}]}}}}}})",
+     {"ov", "{FILE}"}, "", 1,
+     "ocbgp-map: mapping failed at /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/openconfig-rib-bgp:ipv4-unicast/"
+     "neighbors/neighbor/1/adj-rib-in-pre/routes/route/no-such-leaf: 0xaaf2e600 YMAP_ERR_UNSUPPORTED_TAG"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RunnerWalkPositions, RunnerFailure, testing::ValuesIn(kWalkPositions),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A date prints the same bytes in every time zone of the process, in both
@@ -939,7 +974,9 @@ const AnyBytesCase kAnyBytes[] = {
     {"FlagGivenAValue", "", {"vo", "--trace=\x1b[2J"}, 2,
      {"ocbgp-map: --trace takes no value: \"--trace=\\u001b[2J\"", "usage: " VO_USAGE}},
     {"AddsLostAndTheWalkFailed", kAugmentToCreate, {"ov", "--adds", "{FILE}"}, 1,
-     {"ocbgp-map: mapping failed: 0xaaf2ee00 YMAP_ERR_AUGMENT_ADD (error_tag \"reject-reason\")"}, "/dev/full"},
+     {"ocbgp-map: mapping failed at " OC_AUGMENTED_ROUTE_POINTER "/openconfig-rib-bgp-ext:reject-reason: 0xaaf2ee00 "
+      "YMAP_ERR_AUGMENT_ADD (error_tag \"reject-reason\")"},
+     "/dev/full"},
 };
 
 TEST(Runner, AnyBytesGiveOneLine) {

@@ -373,3 +373,42 @@ TEST(Rfc7951Request, EachDistinctValueIsTypedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A record's JSON pointer as the document wrote it: an instance of several
+// by its place in their array; a lone one by its place where written in an
+// array, whatever the model has it as; a name with the module it was
+// written with.
+TEST(Rfc7951Request, PointsToARecordAsTheDocumentWroteIt) {
+    const std::string json = afi_safi(R"("openconfig-rib-bgp:ipv4-unicast": {"loc-rib": {"routes": {"route": {
+        "prefix": "10.0.0.0/8", "attributes": {"community": [65536, "65535:1"], "as-path": [null]},
+        "ext-attributes": {"cluster-list": ["192.0.2.1"], "unknown-attribute": [{"attr-type": 1}, {"attr-type": 2}]},
+        "openconfig-rib-bgp-ext:reject-reason": "openconfig-rib-bgp-types:MED_HIGHER", "x": [{"y": [7]}]}}}})");
+    zel::JsonTree tree(json, Mode::request, &model().schema());
+    const zel_map_node &afi_safi = tree.top()[0].children[0].children[0];
+    const zel_map_node &route = afi_safi.children[1].children[0].children[0].children[0];
+    const zel_map_node &attributes = route.children[1], &ext = route.children[2];
+    const std::string r = std::string(kAfiSafi) + "/0/openconfig-rib-bgp:ipv4-unicast/loc-rib/routes/route";
+    const std::pair<const zel_map_node *, std::string> expected[] = {
+        {&tree.top()[0], "/openconfig-rib-bgp:bgp-rib"},
+        {&afi_safi, std::string(kAfiSafi) + "/0"},
+        {&afi_safi.children[1], std::string(kAfiSafi) + "/0/openconfig-rib-bgp:ipv4-unicast"},
+        {&route, r},
+        {&attributes.children[1], r + "/attributes/community/1"},
+        {&attributes.children[2], r + "/attributes/as-path"},
+        {&ext.children[0], r + "/ext-attributes/cluster-list/0"},
+        {&ext.children[2], r + "/ext-attributes/unknown-attribute/1"},
+        {&route.children[3], r + "/openconfig-rib-bgp-ext:reject-reason"},
+        {&route.children[4], r + "/x/0"},
+        {&route.children[4].children[0], r + "/x/0/y/0"},
+    };
+    for (const auto &[record, pointer] : expected) {
+        SCOPED_TRACE(pointer);
+        EXPECT_EQ(tree.pointer_of(*record, &model().schema()), pointer);
+    }
+    const zel_map_node elsewhere{};
+    EXPECT_EQ(tree.pointer_of(elsewhere, &model().schema()), std::nullopt);
+}
+
+} // namespace

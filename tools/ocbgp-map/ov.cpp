@@ -1,6 +1,7 @@
 // ocbgp-map ov: an OpenConfig request mapped to the native model, printed as
 // a native tree or as the walk's adds.
 #include <cstdio>
+#include <cstring>
 
 #include "native_json.h"
 #include "runner.h"
@@ -20,6 +21,30 @@ std::string add_line(const zel::AddCall &a) {
            ", \"value\": " + json_or_null(a.value) + ", \"src\": " + (a.src_node != nullptr ? "true" : "false") +
            ", \"multi\": " + std::to_string(a.multi) + ", \"flag\": " + std::to_string(a.add_flag) +
            ", \"rc\": " + std::to_string(a.result) + "}\n";
+}
+
+// The request node the walk was in when it failed.  It walks the members
+// of a request in order, depth first, and marks each container and entry
+// as it enters it and each leaf once its handler answered: the last node
+// marked, or the next one where that is the node the walk named in the
+// request's error tag (one it refused by its tag, or whose augment hook
+// failed).  The root when it marked none.
+const zel_map_node &where_the_walk_failed(const zel_map_node &root, const char *error_tag) {
+    const zel_map_node *last = nullptr, *next = nullptr;
+    const auto visit = [&last, &next](const auto &self, const zel_map_node &n) -> void {
+        if ((n.map_flags & ZEL_NODE_MAPPED) != 0) {
+            last = &n;
+            next = nullptr;
+        } else if (last != nullptr && next == nullptr) {
+            next = &n;
+        }
+        for (uint32_t i = 0; n.children != nullptr && i < n.child_count; i++)
+            self(self, n.children[i]);
+    };
+    visit(visit, root);
+    if (next != nullptr && error_tag != nullptr && next->tag != nullptr && strcmp(next->tag, error_tag) == 0)
+        return *next;
+    return last != nullptr ? *last : root;
 }
 
 } // namespace
@@ -43,8 +68,12 @@ int run_ov(const Options &opt) {
         host.script.on_add = [&out](const zel::AddCall &a) { out.put(add_line(a)); };
     now_doing("mapping");
     const uint32_t rc = ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(host.ctx(), &root, host.out());
+    const auto where = [&] {
+        return request->pointer_of(where_the_walk_failed(root, host.request()->error_tag), &model->schema())
+            .value_or("");
+    };
     // After a failure, the adds made before it, then the failure.
-    if (out.walked(host, rc) && !opt.adds) {
+    if (out.walked(host, rc, where) && !opt.adds) {
         now_doing("printing the output");
         out.print([&](zel::TextOutput &text) { zel::print_native(host.out_root(), text); },
                   "the native tree does not fit the native schema");

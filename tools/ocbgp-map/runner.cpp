@@ -303,10 +303,10 @@ void RunOutput::put(std::string_view s) {
         keep_first_lost([&] { out_.put(s); });
 }
 
-bool RunOutput::walked(const zel::Host &host, uint32_t rc) {
+bool RunOutput::walked(const zel::Host &host, uint32_t rc, const std::function<std::string()> &where) {
     if (host.out_of_memory())
         throw std::bad_alloc();
-    failure_ = walk_failure(host, rc);
+    failure_ = walk_failure(host, rc, rc != YMAP_OK && where ? where() : std::string());
     // A reader of the trace lines that closed the pipe lost none it wanted.
     if (failure_.empty() && host.echo_error() != 0 && host.echo_error() != EPIPE)
         failure_ = std::string("cannot write the trace lines: ") + strerror(host.echo_error());
@@ -344,12 +344,12 @@ std::string json_string(std::string_view s) {
 
 std::string quoted(std::string_view s) { return zel::elide_quoted(s); }
 
-std::string walk_failure(const zel::Host &host, uint32_t rc) {
+std::string walk_failure(const zel::Host &host, uint32_t rc, const std::string &where) {
     std::string line;
     if (rc != YMAP_OK) {
         char text[96];
-        snprintf(text, sizeof text, "mapping failed: 0x%08x %s", rc, result_name(rc));
-        line = text;
+        snprintf(text, sizeof text, "0x%08x %s", rc, result_name(rc));
+        line = (where.empty() ? "mapping failed: " : "mapping failed at " + where + ": ") + text;
         if (const char *tag = host.request()->error_tag)
             line += " (error_tag " + quoted(tag) + ")";
     }

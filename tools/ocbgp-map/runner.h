@@ -63,9 +63,11 @@ void now_doing(const char *doing);
 int out_of_memory();
 
 // The failure line of a walk that answered rc on host: "mapping failed:
-// 0x<code> <name>" with the request's error tag, and what the walk left on
-// the host's stacks; empty when it mapped and left them balanced.
-std::string walk_failure(const zel::Host &host, uint32_t rc);
+// 0x<code> <name>" with the request's error tag ("mapping failed at
+// <where>: ..." where a pointer to the input node is known), and what the
+// walk left on the host's stacks; empty when it mapped and left them
+// balanced.
+std::string walk_failure(const zel::Host &host, uint32_t rc, const std::string &where = {});
 
 // Stdout for one run: it owns all the run writes there (the --adds lines,
 // the document, the last flush, closing it), keeps the first write lost,
@@ -85,8 +87,9 @@ class RunOutput {
     void put(std::string_view s);
     // Whether the walk that answered rc on host mapped, left the host's
     // stacks balanced and had its trace lines written; else that is the
-    // run's failure.
-    bool walked(const zel::Host &host, uint32_t rc);
+    // run's failure.  where(), called only when the walk failed, points to
+    // the input node it failed in (empty: unknown).
+    bool walked(const zel::Host &host, uint32_t rc, const std::function<std::string()> &where = {});
     // Whether no add of the walk replaced a value the output tree held
     // (zel::Host::value_conflict()); else the tree would print the last of
     // two values, and that is the run's failure.
