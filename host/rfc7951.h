@@ -236,17 +236,20 @@ class OcModel {
         // builds a keyless list in time that grows with the square of its
         // length.
         std::size_t validate_up_to = kAlwaysValidate;
+        // Told each stage as it begins: "typing the output", "validating the
+        // output", "printing the output".
+        void (*on_stage)(const char *doing) = nullptr;
     };
 
     // $OCBGP_YANG_DIR when set, else the directory the build was configured
-    // with.
+    // with.  Throws std::runtime_error when it is set but empty.
     static std::string default_dir();
 
     // Loads the package in dir: openconfig-rib-bgp, its augment
     // openconfig-rib-bgp-ext and the type modules whose identities its
     // values name implemented, what they import as their imports need.
-    // Throws std::runtime_error naming dir when they cannot be loaded,
-    // std::bad_alloc when memory runs out.
+    // Throws std::runtime_error naming dir, and why, when they cannot be
+    // loaded; std::bad_alloc when memory runs out.
     explicit OcModel(const std::string &dir = default_dir());
     ~OcModel();
     OcModel(const OcModel &) = delete;

@@ -283,7 +283,12 @@ std::set<std::string, std::less<>> package_modules(const ly_ctx *ctx, const std:
 
 std::string OcModel::default_dir() {
     const char *env = std::getenv("OCBGP_YANG_DIR");
-    return env != nullptr && *env != '\0' ? env : OCBGP_YANG_DIR;
+    if (env == nullptr)
+        return OCBGP_YANG_DIR;
+    if (*env == '\0')
+        throw std::runtime_error("OCBGP_YANG_DIR is set but empty: set it to the directory of the published model, "
+                                 "or unset it for " OCBGP_YANG_DIR);
+    return env;
 }
 
 OcModel::OcModel(const std::string &dir) {
@@ -294,6 +299,13 @@ OcModel::OcModel(const std::string &dir) {
     // libyang reports memory that ran out while it searches and reads the
     // directory as a module not found or not read, with errno ENOMEM; its
     // context may then be inconsistent, and is not destroyed.
+    // libyang says only that it cannot use a directory, not why.
+    std::error_code unusable;
+    std::filesystem::directory_iterator(dir, unusable);
+    if (unusable == std::errc::not_enough_memory)
+        ran_out_of_memory();
+    if (unusable)
+        throw std::runtime_error("cannot use the model directory " + dir + ": " + unusable.message());
     ly_log_options(LY_LOSTORE);
     errno = 0;
     const LY_ERR made = ly_ctx_new(dir.c_str(), LY_CTX_DISABLE_SEARCHDIR_CWD, &ctx_);
@@ -347,9 +359,17 @@ Tree validated_tree(const ly_ctx *ctx, const OutNode &root) {
 } // namespace
 
 void OcModel::print(const OutNode &root, const PrintOptions &options, TextOutput &out) const {
+    const auto stage = [&options](const char *doing) {
+        if (options.on_stage != nullptr)
+            options.on_stage(doing);
+    };
+    stage("typing the output");
     const TypedTree typed(ctx_, root);
-    if (options.validate_up_to != 0 && typed.longest_list() <= options.validate_up_to)
+    if (options.validate_up_to != 0 && typed.longest_list() <= options.validate_up_to) {
+        stage("validating the output");
         validated_tree(ctx_, root);
+    }
+    stage("printing the output");
     if (options.format == Format::json)
         emit_json(typed, out);
     else

@@ -372,7 +372,11 @@ const FailureCase kFailures[] = {
      "ocbgp-map: the OpenConfig tree does not fit the model: "
      "/bgp-rib/afi-safis/afi-safi[1]/ipv6-unicast/loc-rib/routes/route[1]/prefix: value \"10.0.0.0/8\" rejected"},
     {"ModelDirectoryMissing", nullptr, {"vo"}, "OCBGP_YANG_DIR=/nonexistent/yang ", 1,
-     "ocbgp-map: cannot use the model directory /nonexistent/yang"},
+     "ocbgp-map: cannot use the model directory /nonexistent/yang: No such file or directory"},
+    {"ModelDirectoryAFile", nullptr, {"vo"}, "OCBGP_YANG_DIR=" OCBGP_SAMPLE " ", 1,
+     "ocbgp-map: cannot use the model directory " OCBGP_SAMPLE ": Not a directory"},
+    {"ModelDirectoryEmptySetting", nullptr, {"vo"}, "OCBGP_YANG_DIR= ", 1,
+     "ocbgp-map: OCBGP_YANG_DIR is set but empty: set it to the directory of the published model, or unset it"},
     // libyang searches a model directory recursively: keep this one small.
     {"ModelNotInDirectory", nullptr, {"vo"}, "OCBGP_YANG_DIR=" E2E_FIXTURES " ", 1,
      "ocbgp-map: cannot load openconfig-rib-bgp from " E2E_FIXTURES ": "},
@@ -441,7 +445,9 @@ const FailureCase kFailures[] = {
      "ocbgp-map: {FILE}: /openconfig-rib-bgp:bgp-rib/afi-safis/afi-safi/0/afi-safi-name: an object where the "
      "model has a leaf"},
     {"OvModelDirectoryMissing", nullptr, {"ov"}, "OCBGP_YANG_DIR=/nonexistent/yang ", 1,
-     "ocbgp-map: cannot use the model directory /nonexistent/yang"},
+     "ocbgp-map: cannot use the model directory /nonexistent/yang: No such file or directory"},
+    {"OvModelDirectoryEmptySetting", nullptr, {"ov"}, "OCBGP_YANG_DIR= ", 1,
+     "ocbgp-map: OCBGP_YANG_DIR is set but empty"},
     {"OvNativeTreeGiven", R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {}})", {"ov", "{FILE}"}, "", 1,
      "ocbgp-map: {FILE}: not one OpenConfig request: the document holds exactly the member "
      "\"openconfig-rib-bgp:bgp-rib\", an object"},
@@ -1143,7 +1149,7 @@ TEST(Runner, RunningOutOfMemoryIsOneLine) {
         std::set<std::string> doing; // what the run must be seen to run out of memory while doing
     } cases[] = {
         {{"vo", s.file("rib.json", native_routes(1500)).string()},
-         {"reading the input", "loading the model", "mapping", "printing the output"}},
+         {"reading the input", "loading the model", "mapping", "typing the output", "validating the output"}},
         {{"ov", s.file("request.json", requested_routes(3000)).string()}, {"reading the input", "mapping"}},
     };
     const std::string kLine = "ocbgp-map: out of memory while ";

@@ -27,7 +27,8 @@ std::size_t validate_up_to(Validation v) {
 } // namespace
 
 zel::OcModel::PrintOptions vo_print_options(const Options &opt) {
-    return {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json, validate_up_to(opt.validation)};
+    return {opt.xml ? zel::OcModel::Format::xml : zel::OcModel::Format::json, validate_up_to(opt.validation),
+            now_doing};
 }
 
 int run_vo(const Options &opt) {
@@ -48,7 +49,6 @@ int run_vo(const Options &opt) {
         // The output tree holds its own copy of all it prints: the input goes
         // before typing and printing need their memory.
         input.reset();
-        now_doing("printing the output");
         out.print([&](zel::TextOutput &text) { model->print(host.out_root(), vo_print_options(opt), text); },
                   "the OpenConfig tree does not fit the model");
     }
