@@ -24,23 +24,15 @@ const lysc_type *real_type(const lysc_type *t) {
 
 // A 64-bit integer, also behind a leafref or as a member of a union.
 bool holds_64_bit_integer(const lysc_type *t) {
-    switch (t->basetype) {
-    case LY_TYPE_INT64:
-    case LY_TYPE_UINT64:
+    t = real_type(t);
+    if (t->basetype != LY_TYPE_UNION)
+        return t->basetype == LY_TYPE_INT64 || t->basetype == LY_TYPE_UINT64;
+    const auto *u = reinterpret_cast<const lysc_type_union *>(t);
+    LY_ARRAY_COUNT_TYPE i;
+    LY_ARRAY_FOR(u->types, i)
+    if (holds_64_bit_integer(u->types[i]))
         return true;
-    case LY_TYPE_LEAFREF:
-        return holds_64_bit_integer(reinterpret_cast<const lysc_type_leafref *>(t)->realtype);
-    case LY_TYPE_UNION: {
-        const auto *u = reinterpret_cast<const lysc_type_union *>(t);
-        LY_ARRAY_COUNT_TYPE i;
-        LY_ARRAY_FOR(u->types, i)
-        if (holds_64_bit_integer(u->types[i]))
-            return true;
-        return false;
-    }
-    default:
-        return false;
-    }
+    return false;
 }
 
 // libyang's date-and-time plugin is known by its id only.
@@ -53,12 +45,13 @@ struct TextFree {
     void operator()(char *s) const { std::free(s); }
 };
 
-} // namespace
-
+// The type of leaf or leaf-list `schema`.
 const lysc_type *type_of(const lysc_node *schema) {
     return schema->nodetype == LYS_LEAF ? reinterpret_cast<const lysc_node_leaf *>(schema)->type
                                         : reinterpret_cast<const lysc_node_leaflist *>(schema)->type;
 }
+
+} // namespace
 
 std::optional<std::string> decimal_integer(std::string_view text) {
     const bool negative = !text.empty() && text[0] == '-';

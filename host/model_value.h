@@ -16,9 +16,6 @@
 
 namespace zel {
 
-// The type of leaf or leaf-list `schema`.
-const lysc_type *type_of(const lysc_node *schema);
-
 // A value stored by the plugins of its type, freed with it.
 class ModelValue {
   public:
