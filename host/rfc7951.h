@@ -272,8 +272,9 @@ class OcModel {
     const SchemaView &schema() const { return *schema_; }
 
     // The document as libyang prints it from a data tree of its own, which
-    // print() matches byte for byte: for tests.  Quadratic in long keyless
-    // lists.
+    // print() matches byte for byte in a process whose time zone is UTC
+    // (libyang writes dates in local time): for tests.  Quadratic in long
+    // keyless lists.
     std::string print_by_libyang(const OutNode &root, Format format) const;
 
   private:

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "rfc7951.h"
+#include "time_zone.h"
 #include "ymap_oc_bgp_api.h"
 
 namespace {
@@ -55,7 +56,9 @@ TEST_P(EndToEnd, MapsToTheExpectedDocument) {
     ASSERT_EQ(ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &tree->top()[0], host.out()), 0u);
     const zel::OcModel model;
     const std::string printed = model.print(host.out_root(), zel::OcModel::Format::json);
-    // XML has no expected file: it is what libyang prints of the same tree.
+    // XML has no expected file: it is what libyang prints of the same tree,
+    // its dates as the model's only in a process at UTC.
+    const ScopedTimeZone utc("UTC0");
     EXPECT_EQ(model.print(host.out_root(), zel::OcModel::Format::xml),
               model.print_by_libyang(host.out_root(), zel::OcModel::Format::xml));
 

@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include <libyang/libyang.h>
 
 #include "model_value.h"
+#include "time_zone.h"
 
 namespace {
 
@@ -176,27 +175,19 @@ TEST_F(TestModel, SixtyFourBitIntegersAreDecimalWhereverTheyStand) {
 }
 
 // The same value in any time zone of the process, which libyang's own
-// canonical form follows; POSIX zone rules need no time zone database.
+// canonical form follows.
 TEST_F(TestModel, DatesAreTheSameInEveryTimeZone) {
-    const char *const saved = std::getenv("TZ");
-    const std::string was = saved != nullptr ? saved : "";
     for (const char *tz : {"UTC0", "NPT-5:45", "LINT-14", "SST11"}) {
         SCOPED_TRACE(tz);
-        setenv("TZ", tz, 1);
-        tzset();
+        const ScopedTimeZone zone(tz);
         EXPECT_EQ(stored("when", "2024-05-14T09:30:11Z"), "2024-05-14T09:30:11+00:00");
         EXPECT_EQ(stored("when", "9999-12-31T23:59:59Z"), "9999-12-31T23:59:59+00:00");
         EXPECT_EQ(stored("when", "9999-12-31T23:59:59-23:59"), "9999-12-31T23:59:59-23:59");
         EXPECT_EQ(stored("when", "0000-01-01T00:00:00+23:59"), "0000-01-01T00:00:00+23:59");
         EXPECT_EQ(stored("when", "0000-01-01T00:00:00Z"), "0000-01-01T00:00:00+00:00");
-        EXPECT_THAT(stored("when", "2016-02-30T00:00:00Z"),
-                    "refused: no such date and time (libyang would make it 2016-03-01T00:00:00+00:00)");
+        EXPECT_EQ(stored("when", "2016-02-30T00:00:00Z"),
+                  "refused: no such date and time (libyang would make it 2016-03-01T00:00:00+00:00)");
     }
-    if (saved != nullptr)
-        setenv("TZ", was.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 } // namespace

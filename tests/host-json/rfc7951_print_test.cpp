@@ -13,6 +13,7 @@
 
 #include "oc_typed.h"
 #include "rfc7951.h"
+#include "time_zone.h"
 #include "when_false_tree.h"
 #include "ymap_oc_bgp_api.h"
 
@@ -311,7 +312,9 @@ std::string replaced(std::string_view text, std::string_view from, std::string_v
 
 class SameAsLibyang : public testing::TestWithParam<SameCase> {};
 
+// libyang writes a date as the model does only in a process at UTC.
 TEST_P(SameAsLibyang, InBothFormats) {
+    const ScopedTimeZone utc("UTC0");
     zel::Host host;
     build(host, GetParam().adds);
     for (const auto format : {zel::OcModel::Format::json, zel::OcModel::Format::xml}) {
