@@ -819,7 +819,9 @@ INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(
 // What a request holds reaches the walk as the model types it: a node of the
 // model's augment, which the walk's augment hook answers; values in their
 // canonical form; a leap second as written; an IPv4 next hop with a zone as
-// an IPv4 address.  A native leap second is printed as written.
+// an IPv4 address; a leaf-list matched by its value and selected by the
+// select-all that the content matches alone make, both.  A native leap
+// second is printed as written.
 #define NATIVE_NS "http://norvane.example/ns/yang/Norvane-Velanos-ipv4-bgp-oc-oper"
 #define OC_ROUTE_REQUEST(members) OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{)" members "}]}}}")
 
@@ -836,6 +838,11 @@ const MappedCase kReadMembers[] = {
     {"OvNextHopWithAZone", OC_ROUTE_REQUEST(R"("attributes": {"next-hop": "192.0.2.1%eth0"})"),
      {"ov", "--adds", "{FILE}"}, "/next-hop/ipv4-address\", \"ns\": \"" NATIVE_NS "\", \"value\": "
                                  "\"192.0.2.1%eth0\""},
+    {"OvLeafListMatchedAndSelected",
+     OC_ROUTE_REQUEST(R"("ext-attributes": {"cluster-list": ["192.0.2.1"], "aigp": "0"})"), {"ov", "{FILE}"}, R"("cluster": [
+                      "192.0.2.1",
+                      null
+                    ],)"},
     {"LeapSecond", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "1990-12-31T23:59:60Z"})"), {"vo", "{FILE}"},
      "\"last-modified-date\": \"1990-12-31T23:59:60Z\""},
 };
