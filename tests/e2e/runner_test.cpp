@@ -968,6 +968,67 @@ TEST(Runner, OutputKeepsEveryValueMapped) {
     }
 }
 
+// The warnings of members the native schema lacks go out with a mapped
+// result only, after the document, the first 16 named and then their count:
+// a run that exits 1 prints its one line alone, whatever made it fail.
+TEST(Runner, WarnsOfIgnoredMembersOnlyWhenItMapped) {
+    constexpr int kUnknown = 18;
+    std::string unknown;
+    std::vector<std::string> warnings;
+    for (int i = 0; i < kUnknown; i++) {
+        unknown += "\"x" + std::to_string(i) + "\": 1, ";
+        if (i < 16)
+            warnings.push_back("ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/x" + std::to_string(i) +
+                               ": no such node in Norvane-Velanos-ipv4-bgp-oc-oper; ignored");
+    }
+    warnings.push_back("ocbgp-map: warning: {FILE}: 2 more such members; ignored");
+    const struct {
+        const char *name;
+        const char *members; // the route's, after the prefix and the members it lacks
+        std::vector<std::string> args;
+        const char *stdout_to; // "": read back
+        int exit_code;
+        std::vector<std::string> err; // "": the warnings
+    } cases[] = {
+        {"Mapped", R"("route-attr-list": {"med": "5"})", {"vo", "{FILE}"}, "", 0, {}},
+        {"MappedInXml", R"("route-attr-list": {"med": "5"})", {"vo", "--xml", "{FILE}"}, "", 0, {}},
+        {"ValueTheModelRejects", R"("route-attr-list": {"med": "x"})", {"vo", "{FILE}"}, "", 1,
+         {"ocbgp-map: the OpenConfig tree does not fit the model: " OC_ROUTE_PATH "/attributes/med: value \"x\" "
+          "rejected: Invalid type uint32 value \"x\". (Schema location \"/openconfig-rib-bgp:bgp-rib/afi-safis/"
+          "afi-safi/ipv4-unicast/loc-rib/routes/route/attributes/med\".)"}},
+        {"LeafGivenTwoValues", R"("route-attr-list": {"med": "5", "example-ext:med": "7"})", {"vo", "{FILE}"}, "", 1,
+         {"ocbgp-map: " OC_ROUTE_PATH "/attributes/med: a second value \"7\" for a leaf that holds \"5\""}},
+        {"OutputLost", R"("route-attr-list": {"med": "5"})", {"vo", "{FILE}"}, "/dev/full", 1,
+         {"ocbgp-map: cannot write the output: No space left on device"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const auto route = [](const std::string &members) {
+            std::string r = NATIVE_ROUTE("{MEMBERS}");
+            return r.replace(r.find("{MEMBERS}"), 9, members);
+        };
+        const std::string plain = s.file("plain.json", route(c.members)).string();
+        const std::string file = s.file("in.json", route(unknown + c.members)).string();
+        std::vector<std::string> args, plain_args;
+        for (const std::string &a : c.args) {
+            args.push_back(with_file(a, file));
+            plain_args.push_back(with_file(a, plain));
+        }
+        const Outcome r = runner(s, args, "", c.stdout_to);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        std::vector<std::string> err;
+        for (const std::string &line : c.err.empty() ? warnings : c.err)
+            err.push_back(with_file(line, file));
+        EXPECT_EQ(lines_of(r.err), err);
+        if (c.exit_code == 0) {
+            EXPECT_EQ(r.out, runner(s, plain_args).out) << "the members it lacks are not ignored";
+        } else if (*c.stdout_to == '\0') {
+            EXPECT_THAT(r.out, IsEmpty());
+        }
+    }
+}
+
 // ---- big documents: a reader that stops early, memory that runs out ---------
 
 // A native tree of n IPv4 Loc-RIB routes, and a request of them by prefix.
