@@ -22,6 +22,13 @@ void write_chunk(std::FILE *stream, std::string_view s) {
 
 } // namespace
 
+TextOutput::TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) {
+    // Where that fails, the stream keeps its buffer, and a write may leave
+    // part of a piece in it.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    buffer_.reserve(2 * kBuffer);
+}
+
 void TextOutput::spill() {
     try {
         write_chunk(stream_, buffer_);

@@ -27,8 +27,11 @@ class TextOutput {
     // Writing to a stream allocates nothing after this: the buffer takes
     // any piece of up to kBuffer bytes without growing, a longer one is
     // written as it is.  Memory may run out before a document is written,
-    // never halfway through it.
-    explicit TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) { buffer_.reserve(2 * kBuffer); }
+    // never halfway through it.  The buffer is the stream's only one (its
+    // own is turned off), and it goes out in whole pieces: a run that ends
+    // without flushing, as memory that runs out ends one, has written whole
+    // pieces, and whole lines where its pieces are lines.
+    explicit TextOutput(std::FILE *stream);
     TextOutput(const TextOutput &) = delete;
     TextOutput &operator=(const TextOutput &) = delete;
 

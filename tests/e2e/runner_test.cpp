@@ -1031,25 +1031,42 @@ TEST(Runner, WarnsOfIgnoredMembersOnlyWhenItMapped) {
 
 // ---- big documents: a reader that stops early, memory that runs out ---------
 
+// The last two octets of the i-th of a series of IPv4 addresses.
+std::string octets(int i) { return std::to_string(i / 256) + "." + std::to_string(i % 256); }
+
 // A native tree of n IPv4 Loc-RIB routes, and a request of them by prefix.
 std::string native_routes(int n) {
     std::string routes;
     for (int i = 0; i < n; i++)
-        routes += std::string(i == 0 ? "" : ",") + R"({"route": "10.)" + std::to_string(i / 256) + "." +
-                  std::to_string(i % 256) + R"(.0/24", "route-attr-list": {"med": ")" + std::to_string(i) +
+        routes += std::string(i == 0 ? "" : ",") + R"({"route": "10.)" + octets(i) +
+                  R"(.0/24", "route-attr-list": {"med": ")" + std::to_string(i) +
                   R"(", "as-path": "64501 64502", "next-hop": {"ipv4-address": "192.0.2.1"}}})";
     return R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {)"
            R"("loc-rib": {"routes": {"route": [)" +
            routes + "]}}}}}}}";
 }
 
-std::string requested_routes(int n) {
-    std::string routes;
+// An IPv4 unicast request of n entries of a list below ipv4-unicast: `open`
+// opens it, entry(i) is its i-th entry and `close` closes it.
+std::string requested(int n, const char *open, std::string (*entry)(int), const char *close) {
+    std::string entries;
     for (int i = 0; i < n; i++)
-        routes += std::string(i == 0 ? "" : ",") + R"({"prefix": "10.)" + std::to_string(i / 256) + "." +
-                  std::to_string(i % 256) + R"(.0/24"})";
-    return kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"routes": {"route": [)" +
-           routes + "]}}}}]}}}";
+        entries += std::string(i == 0 ? "" : ",") + entry(i);
+    return kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {)" + open + entries + close +
+           "}}]}}}";
+}
+
+std::string requested_routes(int n) {
+    return requested(
+        n, R"("loc-rib": {"routes": {"route": [)",
+        [](int i) { return R"({"prefix": "10.)" + octets(i) + R"(.0/24"})"; }, "]}}");
+}
+
+// Every route of every RIB of n neighbors: many adds for a short request.
+std::string requested_neighbors(int n) {
+    return requested(
+        n, R"("neighbors": {"neighbor": [)",
+        [](int i) { return R"({"neighbor-address": "192.0.)" + octets(i) + R"("})"; }, "]}");
 }
 
 // `| head` reads the start and closes the pipe: the run ends there, with no
@@ -1144,6 +1161,37 @@ TEST(Runner, RunningOutOfMemoryIsOneLine) {
         }
         EXPECT_THAT(doing, testing::IsSupersetOf(c.doing));
     }
+}
+
+// Memory that runs out while --adds writes its lines leaves whole lines: what
+// stdout holds then is the first lines of the full run's, up to a line's
+// end, and the one line on stderr says memory ran out.
+TEST(Runner, RunningOutOfMemoryLeavesWholeAddLines) {
+#ifdef OCBGP_ADDRESS_SPACE_RESERVED
+    GTEST_SKIP() << "a sanitizer reserves the address space a limit would bound";
+#endif
+    Scratch s;
+    const std::vector<std::string> args = {"ov", "--adds", s.file("request.json", requested_neighbors(400)).string()};
+    const Outcome full = runner(s, args);
+    ASSERT_EQ(full.exit_code, 0) << full.err;
+    const std::size_t starts = least_limit(s, args, [](const Outcome &r) { return r.exit_code != 127; }, 16);
+    const std::size_t maps = least_limit(s, args, [](const Outcome &r) { return r.exit_code == 0; }, 16);
+    std::size_t refused_after_lines = 0;
+    constexpr std::size_t kSteps = 40;
+    for (std::size_t i = 0; i < kSteps; i++) {
+        const std::size_t kib = starts + (maps - starts) * i / kSteps;
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        const Outcome r = limited(s, kib, args);
+        if (r.exit_code == 0)
+            continue;
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_THAT(lines_of(r.err), testing::ElementsAre(StartsWith("ocbgp-map: out of memory while ")));
+        EXPECT_TRUE(r.out.empty() || r.out.back() == '\n')
+            << "cut in a line: ..." << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 80));
+        EXPECT_TRUE(full.out.starts_with(r.out)) << "not the full run's first lines";
+        refused_after_lines += r.out.empty() ? 0 : 1;
+    }
+    EXPECT_GT(refused_after_lines, 0u) << "no limit ran out of memory after lines were written";
 }
 
 } // namespace
