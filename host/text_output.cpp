@@ -26,7 +26,7 @@ TextOutput::TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) {
     // Where that fails, the stream keeps its buffer, and a write may leave
     // part of a piece in it.
     std::setvbuf(stream, nullptr, _IONBF, 0);
-    buffer_.reserve(2 * kBuffer);
+    buffer_.reserve(kBuffer);
 }
 
 void TextOutput::spill() {
@@ -39,9 +39,12 @@ void TextOutput::spill() {
     buffer_.clear();
 }
 
-void TextOutput::put_long(std::string_view s) {
+void TextOutput::spill_then_put(std::string_view s) {
     spill();
-    write_chunk(stream_, s);
+    if (s.size() > kBuffer)
+        write_chunk(stream_, s);
+    else
+        buffer_.append(s);
 }
 
 void TextOutput::close() {

@@ -35,12 +35,13 @@ class TextOutput {
     TextOutput(const TextOutput &) = delete;
     TextOutput &operator=(const TextOutput &) = delete;
 
+    // A piece that would take the buffer beyond kBuffer spills it first:
+    // each write is of whole pieces and, but for one longer piece, no more
+    // than an empty pipe's 64 KB take at once.
     void put(std::string_view s) {
-        if (stream_ != nullptr && s.size() > kBuffer)
-            return put_long(s);
+        if (stream_ != nullptr && buffer_.size() + s.size() > kBuffer)
+            return spill_then_put(s);
         text_->append(s);
-        if (stream_ != nullptr && buffer_.size() >= kBuffer)
-            spill();
     }
     void put(char c) { put(std::string_view(&c, 1)); }
     void spaces(std::size_t n) {
@@ -58,7 +59,7 @@ class TextOutput {
   private:
     static constexpr std::size_t kBuffer = 1 << 16;
     void spill();
-    void put_long(std::string_view s);
+    void spill_then_put(std::string_view s);
 
     std::FILE *stream_ = nullptr;
     std::string buffer_;
