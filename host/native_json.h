@@ -46,13 +46,16 @@ class NativeTreeError : public std::runtime_error {
 // "Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp", members in the order the tree
 // was built: containers as objects, the entries of a list as an array of
 // objects, the values of a leaf-list as an array, a leaf as its value; a
-// leaf or leaf-list added without value (a selection node) as null; every
-// value a JSON string; a node's edit operation (OutNode::operation) as the
+// leaf or leaf-list added without value (a selection node) as null, and a
+// leaf-list given values and selected as well as the array of its adds,
+// null for each add without value ("every value"); every value a JSON
+// string; a node's edit operation (OutNode::operation) as the
 // "ietf-netconf:operation" annotation, in "@" inside its object or, for a
-// leaf or leaf-list, in "@name" after it.  Throws NativeTreeError for a node the native model
-// lacks, one added in another namespace, one whose shape (multi, value,
-// children) contradicts its kind, a leaf-list both selected and given by
-// values, and a value that is no UTF-8.
+// leaf or leaf-list, in "@name" after it (for a leaf-list printed as an
+// array, an array of one per element).  Throws NativeTreeError for a node
+// the native model lacks, one added in another namespace, one whose shape
+// (multi, value, children) contradicts its kind, and a value that is no
+// UTF-8.
 void print_native(const OutNode &root, TextOutput &out);
 std::string print_native(const OutNode &root);
 

@@ -99,13 +99,6 @@ const NativeSchema &the_native_schema() {
     return schema;
 }
 
-// A member of a printed object: a tag and its nodes, in the order added.
-struct Member {
-    const OutNode *first;
-    const Shape *shape;
-    std::vector<const OutNode *> nodes;
-};
-
 std::string json_text(std::string_view s) { return Json(s).dump(); }
 
 // Checks the tree in the order it was built, so that the first fault found
@@ -136,19 +129,17 @@ class NativePrinter {
     // ---- checks -----------------------------------------------------------
 
     void check(const OutNode &n, const std::string &schema) {
-        std::vector<Member> members;
+        std::vector<std::string_view> members; // their tags
         for (const OutNode *c : n.children) {
             const std::string schema_path = schema + "/" + std::string(c->tag());
             const Shape &shape = checked_shape(*c, schema_path);
-            Member *m = member_of(members, *c);
-            if (m != nullptr && !shape.multi)
+            const bool seen = std::ranges::find(members, c->tag()) != members.end();
+            if (seen && !shape.multi)
                 fail(*c, "given twice");
-            if (m == nullptr)
-                m = &members.emplace_back(Member{c, &shape, {}});
+            if (!seen)
+                members.push_back(c->tag());
             if (!shape.inner && c->has_value() && !is_utf8(c->value()))
                 fail(*c, "the value is no UTF-8");
-            if (!shape.inner && shape.multi && c->has_value() != m->first->has_value())
-                fail(*c, "a leaf-list is given by its values or selected by values added without one, not both");
             if (shape.inner) {
                 chain_.push_back(c);
                 depth_ = std::max(depth_, chain_.size());
@@ -156,13 +147,6 @@ class NativePrinter {
                 chain_.pop_back();
             }
         }
-    }
-
-    static Member *member_of(std::vector<Member> &members, const OutNode &n) {
-        for (Member &m : members)
-            if (m.first->tag() == n.tag())
-                return &m;
-        return nullptr;
     }
 
     static bool is_utf8(std::string_view s) {
@@ -269,13 +253,25 @@ class NativePrinter {
         out_->put(']');
     }
 
-    // The value of member `first`'s tag of parent.
+    // Whether `is` holds for an instance of `tag` among parent's children.
+    template <class Is> static bool any_instance(const OutNode &parent, std::string_view tag, Is is) {
+        return std::ranges::any_of(parent.children, [&](const OutNode *c) { return c->tag() == tag && is(*c); });
+    }
+
+    // A leaf-list that no add gave a value, selected only: null, as a leaf.
+    static bool selected_only(const OutNode &parent, const OutNode &first) {
+        return !any_instance(parent, first.tag(), [](const OutNode &c) { return c.has_value(); });
+    }
+
+    // The value of member `first`'s tag of parent: a leaf-list given values
+    // and selected as well is the array of its adds, null standing for every
+    // value.
     void value(const OutNode &parent, const OutNode &first, const NativeNode &node, std::size_t level) {
         const Shape &shape = shape_of(node.kind);
         if (!shape.multi)
             return instance(first, node, level);
-        if (!shape.inner && !first.has_value())
-            return out_->put("null"); // a selected leaf-list
+        if (!shape.inner && selected_only(parent, first))
+            return out_->put("null");
         array(parent, first, level, [&](const OutNode &c) { instance(c, node, level + 1); });
     }
 
@@ -292,15 +288,14 @@ class NativePrinter {
     // ---- edit operations, as RFC 7951 annotations -------------------------
 
     static bool annotated(const OutNode &parent, std::string_view tag) {
-        return std::ranges::any_of(parent.children,
-                                   [tag](const OutNode *c) { return c->tag() == tag && c->operation != ZEL_OP_NONE; });
+        return any_instance(parent, tag, [](const OutNode &c) { return c.operation != ZEL_OP_NONE; });
     }
 
     // A leaf's annotation is an object, a leaf-list's an array of one per
-    // value, null for a value without one; a selected leaf-list, printed as
-    // null, takes the first its nodes have.
+    // element of its value, null for an element without one; a selected
+    // leaf-list, printed as null, takes the first its nodes have.
     void annotations(const OutNode &parent, const OutNode &first, const Shape &shape, std::size_t level) {
-        if (!shape.multi || !first.has_value()) {
+        if (!shape.multi || selected_only(parent, first)) {
             int32_t operation = ZEL_OP_NONE;
             instances(parent, first, [&](const OutNode &c) {
                 if (operation == ZEL_OP_NONE)

@@ -22,6 +22,13 @@ void write_chunk(std::FILE *stream, std::string_view s) {
 
 } // namespace
 
+TextOutput::TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) {
+    // Where that fails, the stream keeps its buffer, and a write may leave
+    // part of a piece in it.
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+    buffer_.reserve(kBuffer);
+}
+
 void TextOutput::spill() {
     try {
         write_chunk(stream_, buffer_);
@@ -32,9 +39,12 @@ void TextOutput::spill() {
     buffer_.clear();
 }
 
-void TextOutput::put_long(std::string_view s) {
+void TextOutput::spill_then_put(std::string_view s) {
     spill();
-    write_chunk(stream_, s);
+    if (s.size() > kBuffer)
+        write_chunk(stream_, s);
+    else
+        buffer_.append(s);
 }
 
 void TextOutput::close() {

@@ -27,17 +27,21 @@ class TextOutput {
     // Writing to a stream allocates nothing after this: the buffer takes
     // any piece of up to kBuffer bytes without growing, a longer one is
     // written as it is.  Memory may run out before a document is written,
-    // never halfway through it.
-    explicit TextOutput(std::FILE *stream) : stream_(stream), text_(&buffer_) { buffer_.reserve(2 * kBuffer); }
+    // never halfway through it.  The buffer is the stream's only one (its
+    // own is turned off), and it goes out in whole pieces: a run that ends
+    // without flushing, as memory that runs out ends one, has written whole
+    // pieces, and whole lines where its pieces are lines.
+    explicit TextOutput(std::FILE *stream);
     TextOutput(const TextOutput &) = delete;
     TextOutput &operator=(const TextOutput &) = delete;
 
+    // A piece that would take the buffer beyond kBuffer spills it first:
+    // each write is of whole pieces and, but for one longer piece, no more
+    // than an empty pipe's 64 KB take at once.
     void put(std::string_view s) {
-        if (stream_ != nullptr && s.size() > kBuffer)
-            return put_long(s);
+        if (stream_ != nullptr && buffer_.size() + s.size() > kBuffer)
+            return spill_then_put(s);
         text_->append(s);
-        if (stream_ != nullptr && buffer_.size() >= kBuffer)
-            spill();
     }
     void put(char c) { put(std::string_view(&c, 1)); }
     void spaces(std::size_t n) {
@@ -55,7 +59,7 @@ class TextOutput {
   private:
     static constexpr std::size_t kBuffer = 1 << 16;
     void spill();
-    void put_long(std::string_view s);
+    void spill_then_put(std::string_view s);
 
     std::FILE *stream_ = nullptr;
     std::string buffer_;

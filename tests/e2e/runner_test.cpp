@@ -834,7 +834,9 @@ INSTANTIATE_TEST_SUITE_P(RunnerRefusedMembers, RunnerFailure, testing::ValuesIn(
 // What a request holds reaches the walk as the model types it: a node of the
 // model's augment, which the walk's augment hook answers; values in their
 // canonical form; a leap second as written; an IPv4 next hop with a zone as
-// an IPv4 address.  A native leap second is printed as written.
+// an IPv4 address; a leaf-list matched by its value and selected by the
+// select-all that the content matches alone make, both.  A native leap
+// second is printed as written.
 #define NATIVE_NS "http://norvane.example/ns/yang/Norvane-Velanos-ipv4-bgp-oc-oper"
 #define OC_ROUTE_REQUEST(members) OC_REQUEST(R"("ipv4-unicast": {"loc-rib": {"routes": {"route": [{)" members "}]}}}")
 
@@ -855,6 +857,11 @@ const MappedCase kReadMembers[] = {
     {"OvIpv6NextHopWithAnUnknownZone", OC_ROUTE_REQUEST(R"("attributes": {"next-hop": "fe80::1%zz9"})"),
      {"ov", "--adds", "{FILE}"}, "/next-hop/ipv6-address\", \"ns\": \"" NATIVE_NS "\", \"value\": "
                                  "\"fe80::1%zz9\""},
+    {"OvLeafListMatchedAndSelected",
+     OC_ROUTE_REQUEST(R"("ext-attributes": {"cluster-list": ["192.0.2.1"], "aigp": "0"})"), {"ov", "{FILE}"}, R"("cluster": [
+                      "192.0.2.1",
+                      null
+                    ],)"},
     {"LeapSecond", NATIVE_ROUTE(R"("last-modified-date": {"time-value": "1990-12-31T23:59:60Z"})"), {"vo", "{FILE}"},
      "\"last-modified-date\": \"1990-12-31T23:59:60Z\""},
     // Decimal, where libyang alone would read octal 8.
@@ -1064,27 +1071,105 @@ TEST(Runner, OutputKeepsEveryValueMapped) {
     }
 }
 
+// The warnings of members the native schema lacks go out with a mapped
+// result only, after the document, the first 16 named and then their count:
+// a run that exits 1 prints its one line alone, whatever made it fail.
+TEST(Runner, WarnsOfIgnoredMembersOnlyWhenItMapped) {
+    constexpr int kUnknown = 18;
+    std::string unknown;
+    std::vector<std::string> warnings;
+    for (int i = 0; i < kUnknown; i++) {
+        unknown += "\"x" + std::to_string(i) + "\": 1, ";
+        if (i < 16)
+            warnings.push_back("ocbgp-map: warning: {FILE}: " NATIVE_ROUTE_POINTER "/x" + std::to_string(i) +
+                               ": no such node in Norvane-Velanos-ipv4-bgp-oc-oper; ignored");
+    }
+    warnings.push_back("ocbgp-map: warning: {FILE}: 2 more such members; ignored");
+    const struct {
+        const char *name;
+        const char *members; // the route's, after the prefix and the members it lacks
+        std::vector<std::string> args;
+        const char *stdout_to; // "": read back
+        int exit_code;
+        std::vector<std::string> err; // "": the warnings
+    } cases[] = {
+        {"Mapped", R"("route-attr-list": {"med": "5"})", {"vo", "{FILE}"}, "", 0, {}},
+        {"MappedInXml", R"("route-attr-list": {"med": "5"})", {"vo", "--xml", "{FILE}"}, "", 0, {}},
+        {"ValueTheModelRejects", R"("route-attr-list": {"med": "x"})", {"vo", "{FILE}"}, "", 1,
+         {"ocbgp-map: the OpenConfig tree does not fit the model: " OC_ROUTE_PATH "/attributes/med: value \"x\" "
+          "rejected: Invalid type uint32 value \"x\". (Schema location \"/openconfig-rib-bgp:bgp-rib/afi-safis/"
+          "afi-safi/ipv4-unicast/loc-rib/routes/route/attributes/med\".)"}},
+        {"LeafGivenTwoValues", R"("route-attr-list": {"med": "5", "example-ext:med": "7"})", {"vo", "{FILE}"}, "", 1,
+         {"ocbgp-map: " OC_ROUTE_PATH "/attributes/med: a second value \"7\" for a leaf that holds \"5\""}},
+        {"OutputLost", R"("route-attr-list": {"med": "5"})", {"vo", "{FILE}"}, "/dev/full", 1,
+         {"ocbgp-map: cannot write the output: No space left on device"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch s;
+        const auto route = [](const std::string &members) {
+            std::string r = NATIVE_ROUTE("{MEMBERS}");
+            return r.replace(r.find("{MEMBERS}"), 9, members);
+        };
+        const std::string plain = s.file("plain.json", route(c.members)).string();
+        const std::string file = s.file("in.json", route(unknown + c.members)).string();
+        std::vector<std::string> args, plain_args;
+        for (const std::string &a : c.args) {
+            args.push_back(with_file(a, file));
+            plain_args.push_back(with_file(a, plain));
+        }
+        const Outcome r = runner(s, args, "", c.stdout_to);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        std::vector<std::string> err;
+        for (const std::string &line : c.err.empty() ? warnings : c.err)
+            err.push_back(with_file(line, file));
+        EXPECT_EQ(lines_of(r.err), err);
+        if (c.exit_code == 0) {
+            EXPECT_EQ(r.out, runner(s, plain_args).out) << "the members it lacks are not ignored";
+        } else if (*c.stdout_to == '\0') {
+            EXPECT_THAT(r.out, IsEmpty());
+        }
+    }
+}
+
 // ---- big documents: a reader that stops early, memory that runs out ---------
+
+// The last two octets of the i-th of a series of IPv4 addresses.
+std::string octets(int i) { return std::to_string(i / 256) + "." + std::to_string(i % 256); }
 
 // A native tree of n IPv4 Loc-RIB routes, and a request of them by prefix.
 std::string native_routes(int n) {
     std::string routes;
     for (int i = 0; i < n; i++)
-        routes += std::string(i == 0 ? "" : ",") + R"({"route": "10.)" + std::to_string(i / 256) + "." +
-                  std::to_string(i % 256) + R"(.0/24", "route-attr-list": {"med": ")" + std::to_string(i) +
+        routes += std::string(i == 0 ? "" : ",") + R"({"route": "10.)" + octets(i) +
+                  R"(.0/24", "route-attr-list": {"med": ")" + std::to_string(i) +
                   R"(", "as-path": "64501 64502", "next-hop": {"ipv4-address": "192.0.2.1"}}})";
     return R"({"Norvane-Velanos-ipv4-bgp-oc-oper:oc-bgp": {"bgp-rib": {"afi-safi-table": {"ipv4-unicast": {)"
            R"("loc-rib": {"routes": {"route": [)" +
            routes + "]}}}}}}}";
 }
 
-std::string requested_routes(int n) {
-    std::string routes;
+// An IPv4 unicast request of n entries of a list below ipv4-unicast: `open`
+// opens it, entry(i) is its i-th entry and `close` closes it.
+std::string requested(int n, const char *open, std::string (*entry)(int), const char *close) {
+    std::string entries;
     for (int i = 0; i < n; i++)
-        routes += std::string(i == 0 ? "" : ",") + R"({"prefix": "10.)" + std::to_string(i / 256) + "." +
-                  std::to_string(i % 256) + R"(.0/24"})";
-    return kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {"loc-rib": {"routes": {"route": [)" +
-           routes + "]}}}}]}}}";
+        entries += std::string(i == 0 ? "" : ",") + entry(i);
+    return kLongRequest + R"("openconfig-bgp-types:IPV4_UNICAST", "ipv4-unicast": {)" + open + entries + close +
+           "}}]}}}";
+}
+
+std::string requested_routes(int n) {
+    return requested(
+        n, R"("loc-rib": {"routes": {"route": [)",
+        [](int i) { return R"({"prefix": "10.)" + octets(i) + R"(.0/24"})"; }, "]}}");
+}
+
+// Every route of every RIB of n neighbors: many adds for a short request.
+std::string requested_neighbors(int n) {
+    return requested(
+        n, R"("neighbors": {"neighbor": [)",
+        [](int i) { return R"({"neighbor-address": "192.0.)" + octets(i) + R"("})"; }, "]}");
 }
 
 // `| head` reads the start and closes the pipe: the run ends there, with no
@@ -1179,6 +1264,37 @@ TEST(Runner, RunningOutOfMemoryIsOneLine) {
         }
         EXPECT_THAT(doing, testing::IsSupersetOf(c.doing));
     }
+}
+
+// Memory that runs out while --adds writes its lines leaves whole lines: what
+// stdout holds then is the first lines of the full run's, up to a line's
+// end, and the one line on stderr says memory ran out.
+TEST(Runner, RunningOutOfMemoryLeavesWholeAddLines) {
+#ifdef OCBGP_ADDRESS_SPACE_RESERVED
+    GTEST_SKIP() << "a sanitizer reserves the address space a limit would bound";
+#endif
+    Scratch s;
+    const std::vector<std::string> args = {"ov", "--adds", s.file("request.json", requested_neighbors(400)).string()};
+    const Outcome full = runner(s, args);
+    ASSERT_EQ(full.exit_code, 0) << full.err;
+    const std::size_t starts = least_limit(s, args, [](const Outcome &r) { return r.exit_code != 127; }, 16);
+    const std::size_t maps = least_limit(s, args, [](const Outcome &r) { return r.exit_code == 0; }, 16);
+    std::size_t refused_after_lines = 0;
+    constexpr std::size_t kSteps = 40;
+    for (std::size_t i = 0; i < kSteps; i++) {
+        const std::size_t kib = starts + (maps - starts) * i / kSteps;
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        const Outcome r = limited(s, kib, args);
+        if (r.exit_code == 0)
+            continue;
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_THAT(lines_of(r.err), testing::ElementsAre(StartsWith("ocbgp-map: out of memory while ")));
+        EXPECT_TRUE(r.out.empty() || r.out.back() == '\n')
+            << "cut in a line: ..." << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 80));
+        EXPECT_TRUE(full.out.starts_with(r.out)) << "not the full run's first lines";
+        refused_after_lines += r.out.empty() ? 0 : 1;
+    }
+    EXPECT_GT(refused_after_lines, 0u) << "no limit ran out of memory after lines were written";
 }
 
 } // namespace

@@ -18,6 +18,7 @@ struct Add {
     const char *value = nullptr;
     uint32_t multi = 0;
     const char *ns = YMAP_NATIVE_NS;
+    int32_t operation = ZEL_OP_NONE; // of a source node being deleted or removed; none without
 };
 
 #define LOC_RIB "/oc-bgp/bgp-rib/afi-safi-table/ipv4-unicast/loc-rib"
@@ -29,11 +30,20 @@ std::string print(const std::vector<Add> &adds, bool schema_instances = false) {
     zel::Host host;
     if (schema_instances)
         host.multi_instance = zel::native_multi_instance;
-    for (const Add &a : adds)
-        EXPECT_EQ(zel_map_datatree_add_path_flagged(host.ctx(), host.out(), a.path, a.ns, a.value, nullptr, nullptr,
+    std::vector<zel_map_node> sources(adds.size());
+    for (std::size_t i = 0; i < adds.size(); i++) {
+        const Add &a = adds[i];
+        zel_map_node *src = nullptr;
+        if (a.operation != ZEL_OP_NONE) {
+            src = &sources[i];
+            src->operation = a.operation;
+            src->node_flags = ZEL_NODE_HAS_OPERATION;
+        }
+        EXPECT_EQ(zel_map_datatree_add_path_flagged(host.ctx(), host.out(), a.path, a.ns, a.value, src, nullptr,
                                                     a.multi, 0),
                   0u)
             << a.path;
+    }
     return zel::print_native(host.out_root());
 }
 
@@ -117,6 +127,51 @@ TEST(NativePrint, SelectionsAndEntriesMadeByTheirLeaves) {
         "ext-attributes-list": {"cluster": null}})"));
 }
 
+// A leaf-list the walk gave values and selected as well (a content match,
+// then the select-all of its container) prints every add in order, null
+// standing for every value, and its annotations follow the same elements;
+// given values alone or selected alone, it prints as an array or null.
+struct LeafListCase {
+    const char *name;
+    std::vector<Add> adds; // of cluster, below one route
+    const char *printed;   // the route's ext-attributes-list
+};
+
+#define CLUSTER ROUTE "/ext-attributes-list/cluster"
+#define DELETE_ANNOTATION R"({"ietf-netconf:operation": "delete"})"
+
+const LeafListCase kLeafLists[] = {
+    {"Values", {{CLUSTER, "192.0.2.1", 1}, {CLUSTER, "192.0.2.2", 1}}, R"({"cluster": ["192.0.2.1", "192.0.2.2"]})"},
+    {"Selected", {{CLUSTER, nullptr, 1}, {CLUSTER, nullptr, 1}}, R"({"cluster": null})"},
+    {"ValueThenSelected", {{CLUSTER, "192.0.2.1", 1}, {CLUSTER, nullptr, 1}}, R"({"cluster": ["192.0.2.1", null]})"},
+    {"SelectedThenValue", {{CLUSTER, nullptr, 1}, {CLUSTER, "192.0.2.1", 1}}, R"({"cluster": [null, "192.0.2.1"]})"},
+    {"SelectedBetweenValues", {{CLUSTER, "192.0.2.1", 1}, {CLUSTER, nullptr, 1}, {CLUSTER, "192.0.2.2", 1}},
+     R"({"cluster": ["192.0.2.1", null, "192.0.2.2"]})"},
+    {"ValuesAnnotated", {{CLUSTER, "192.0.2.1", 1}, {CLUSTER, "192.0.2.2", 1, YMAP_NATIVE_NS, ZEL_OP_DELETE}},
+     R"({"cluster": ["192.0.2.1", "192.0.2.2"], "@cluster": [null, )" DELETE_ANNOTATION "]}"},
+    // One annotation for the null, the first operation of its adds.
+    {"SelectedAnnotated",
+     {{CLUSTER, nullptr, 1}, {CLUSTER, nullptr, 1, YMAP_NATIVE_NS, ZEL_OP_DELETE},
+      {CLUSTER, nullptr, 1, YMAP_NATIVE_NS, ZEL_OP_REMOVE}},
+     R"({"cluster": null, "@cluster": )" DELETE_ANNOTATION "}"},
+    {"SelectionAnnotated", {{CLUSTER, "192.0.2.1", 1}, {CLUSTER, nullptr, 1, YMAP_NATIVE_NS, ZEL_OP_DELETE}},
+     R"({"cluster": ["192.0.2.1", null], "@cluster": [null, )" DELETE_ANNOTATION "]}"},
+    {"ValueAnnotatedBesideASelection",
+     {{CLUSTER, nullptr, 1}, {CLUSTER, "192.0.2.1", 1, YMAP_NATIVE_NS, ZEL_OP_DELETE}},
+     R"({"cluster": [null, "192.0.2.1"], "@cluster": [null, )" DELETE_ANNOTATION "]}"},
+};
+
+TEST(NativePrint, LeafListsGivenValuesAndSelected) {
+    for (const LeafListCase &c : kLeafLists) {
+        SCOPED_TRACE(c.name);
+        std::vector<Add> adds = {{ROUTE, nullptr, 1}};
+        adds.insert(adds.end(), c.adds.begin(), c.adds.end());
+        const std::string text = print(adds, true);
+        EXPECT_EQ(first_route(text)["ext-attributes-list"], nlohmann::ordered_json::parse(c.printed)) << text;
+        EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n") << "not as dump(2) prints it";
+    }
+}
+
 TEST(NativePrint, AnEmptyTreeIsAnEmptyDocument) { EXPECT_EQ(print({}), "{}\n"); }
 
 // JSON escapes for quote, backslash and control characters; other UTF-8 as is.
@@ -151,16 +206,6 @@ const ErrorCase kErrors[] = {
      LOC_RIB "/num-routes/num-routes: a leaf has no children"},
     {"LeafListValueNotMulti", {{ROUTE, nullptr, 1}, {ROUTE "/ext-attributes-list/cluster", "192.0.2.1"}},
      ROUTE "[1]/ext-attributes-list/cluster: a leaf-list value is added as multi"},
-    {"LeafListSelectedAndGivenByValues",
-     {{ROUTE, nullptr, 1}, {ROUTE "/ext-attributes-list/cluster", "192.0.2.1", 1},
-      {ROUTE "/ext-attributes-list/cluster", nullptr, 1}},
-     ROUTE "[1]/ext-attributes-list/cluster[2]: a leaf-list is given by its values or selected by values added "
-           "without one, not both"},
-    {"LeafListGivenByValuesAfterItsSelection",
-     {{ROUTE, nullptr, 1}, {ROUTE "/ext-attributes-list/cluster", nullptr, 1},
-      {ROUTE "/ext-attributes-list/cluster", "192.0.2.1", 1}},
-     ROUTE "[1]/ext-attributes-list/cluster[2]: a leaf-list is given by its values or selected by values added "
-           "without one, not both"},
     {"ValueNotUtf8", {{LOC_RIB "/num-routes/num-routes", "\xff"}},
      LOC_RIB "/num-routes/num-routes: the value is no UTF-8"},
 };

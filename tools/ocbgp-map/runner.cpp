@@ -167,6 +167,9 @@ std::string imbalance(const zel::Host &host) {
 
 void warn(const std::string &what) { say("warning: ", what); }
 
+// FILE as a line names it.
+std::string input_name(const std::string &file) { return file == kStandardInput ? "standard input" : file; }
+
 bool is_top(const zel_map_node &n, const TopMember &top) {
     return n.tag != nullptr && strcmp(n.tag, top.tag) == 0 && n.ns != nullptr && strcmp(n.ns, top.ns) == 0 &&
            (n.node_flags & ZEL_NODE_HAS_CHILDREN) != 0;
@@ -332,10 +335,15 @@ void RunOutput::print(const std::function<void(zel::TextOutput &)> &document, co
     }
 }
 
+void RunOutput::warn_when_mapped(std::vector<std::string> lines) { warnings_ = std::move(lines); }
+
 int RunOutput::finish() {
     keep_first_lost([this] { out_.close(); });
-    const std::string &line = failure_.empty() ? lost_ : failure_;
-    return line.empty() ? EXIT_OK : fail(line);
+    if (const std::string &line = failure_.empty() ? lost_ : failure_; !line.empty())
+        return fail(line);
+    for (const std::string &w : warnings_)
+        warn(w);
+    return EXIT_OK;
 }
 
 std::string json_string(std::string_view s) {
@@ -362,12 +370,11 @@ std::string walk_failure(const zel::Host &host, uint32_t rc, const std::string &
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema) {
     now_doing("reading the input");
-    const bool standard_input = file == kStandardInput;
-    const std::string name = standard_input ? "standard input" : file;
+    const std::string name = input_name(file);
     std::unique_ptr<zel::JsonTree> input;
     try {
-        input = standard_input ? zel::JsonTree::from_stream(stdin, mode, &schema)
-                               : zel::JsonTree::from_file(file, mode, &schema);
+        input = file == kStandardInput ? zel::JsonTree::from_stream(stdin, mode, &schema)
+                                       : zel::JsonTree::from_file(file, mode, &schema);
     } catch (const zel::JsonError &e) {
         fail(name + ": " + e.what());
         return nullptr;
@@ -377,11 +384,18 @@ std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree
              top.tag + "\", an object");
         return nullptr;
     }
-    for (const std::string &pointer : input->unknown_members())
-        warn(name + ": " + pointer + ": no such node in " + top.module + "; ignored");
-    if (const std::size_t more = input->unknown_member_count() - input->unknown_members().size(); more != 0)
-        warn(name + ": " + counted(more, "more such member") + "; ignored");
     return input;
+}
+
+std::vector<std::string> unknown_member_warnings(const std::string &file, const zel::JsonTree &input,
+                                                 const TopMember &top) {
+    const std::string name = input_name(file);
+    std::vector<std::string> lines;
+    for (const std::string &pointer : input.unknown_members())
+        lines.push_back(name + ": " + pointer + ": no such node in " + top.module + "; ignored");
+    if (const std::size_t more = input.unknown_member_count() - input.unknown_members().size(); more != 0)
+        lines.push_back(name + ": " + counted(more, "more such member") + "; ignored");
+    return lines;
 }
 
 std::unique_ptr<zel::OcModel> load_model() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rfc7951.h"
 #include "zel_host.h"
@@ -73,10 +74,10 @@ std::string walk_failure(const zel::Host &host, uint32_t rc, const std::string &
 // the document, the last flush, closing it), keeps the first write lost,
 // after which it writes nothing more, and ends the run with its one failure
 // line: the walk's own, else a trace line the walk lost on stderr, else the
-// document refused, else the write lost.  A reader that closed the pipe
-// (EPIPE) loses no write: the run writes nothing more and ends quietly.  A
-// walk that ran out of memory throws std::bad_alloc, like everything else
-// that does.
+// document refused, else the write lost; or, when the run mapped, with its
+// warnings.  A reader that closed the pipe (EPIPE) loses no write: the run
+// writes nothing more and ends quietly.  A walk that ran out of memory
+// throws std::bad_alloc, like everything else that does.
 class RunOutput {
   public:
     explicit RunOutput(std::FILE *stream = stdout) : out_(stream) {}
@@ -97,8 +98,11 @@ class RunOutput {
     // Runs document, which writes the document to its TextOutput; the
     // document it refuses, introduced by `refused`, is the run's failure.
     void print(const std::function<void(zel::TextOutput &)> &document, const std::string &refused);
-    // Writes what is buffered and closes the stream: EXIT_OK, or EXIT_FAILED
-    // after the run's failure line.
+    // Lines that finish() prints on stderr as warnings, after the output,
+    // when the run mapped: a run that fails prints its one line alone.
+    void warn_when_mapped(std::vector<std::string> lines);
+    // Writes what is buffered and closes the stream: EXIT_OK after the
+    // warnings, or EXIT_FAILED after the run's failure line.
     int finish();
 
   private:
@@ -109,6 +113,7 @@ class RunOutput {
     zel::TextOutput out_;
     std::string failure_; // the walk's, a lost trace line's, or the document refused
     std::string lost_;    // the first write lost
+    std::vector<std::string> warnings_;
     bool reader_gone_ = false;
 };
 
@@ -130,11 +135,15 @@ struct TopMember {
 
 // FILE (standard input for "-") read in the given mode against schema,
 // holding exactly the top member given; null after printing why not.
-// Members of a data tree in the namespace of their parent that the schema
-// does not have are named on stderr, each a warning line (a request's walk
-// reads them all).
 std::unique_ptr<zel::JsonTree> read_input(const std::string &file, zel::JsonTree::Mode mode, const TopMember &top,
                                           const zel::SchemaView &schema);
+
+// The warning lines of a data tree read from FILE: one for each member in
+// the namespace of its parent that the schema does not have, the first
+// zel::JsonTree::kMaxNoted (16) of them, then how many more (a request's
+// walk reads them all).
+std::vector<std::string> unknown_member_warnings(const std::string &file, const zel::JsonTree &input,
+                                                 const TopMember &top);
 
 // The published model from $OCBGP_YANG_DIR or the build's directory; null
 // after printing why not.

@@ -43,6 +43,7 @@ int run_vo(const Options &opt) {
     zel::Host host(ZEL_REQUEST_KIND_10);
     set_up_host(host, opt);
     RunOutput out;
+    out.warn_when_mapped(unknown_member_warnings(opt.file, *input, kNativeTop));
     now_doing("mapping");
     const uint32_t rc = ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(host.ctx(), &input->top()[0], host.out());
     if (out.walked(host, rc) && out.kept_every_value(host)) {
