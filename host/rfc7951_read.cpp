@@ -810,8 +810,9 @@ class JsonReader {
 
 namespace {
 
-// How the lexer's input tracker sees a byte.
-enum class ByteKind : uint8_t { other, blank, quote, backslash, number, nul };
+// How the lexer's input tracker sees a byte.  In a string only those from
+// quote on matter.
+enum class ByteKind : uint8_t { other, blank, number, quote, backslash, nul };
 
 constexpr auto kByteKinds = [] {
     std::array<ByteKind, 256> kinds{};
@@ -942,6 +943,11 @@ class TextSource {
         Tracker t = tracker_;
         const char *at = from;
         for (; at != end_; ++at) {
+            if (t.in_string && !t.escaped) {
+                at = std::find_if(at, end_, [](char c) { return kind_of(c) >= ByteKind::quote; });
+                if (at == end_)
+                    break;
+            }
             const ByteKind kind = kind_of(*at);
             if (kind == ByteKind::nul)
                 break;
