@@ -1026,8 +1026,9 @@ class TextSource {
 
     // Where the lexer stands once it has read `read` bytes of the text, as
     // nlohmann's messages say where: the line from 1, and the bytes of that
-    // line read.  The end of the text is read as one byte more, and never
-    // lies before the block: the lexer gives back at most one byte.
+    // line read.  The end of the text is read as one byte more.  The lexer
+    // stops only in a block it has read a byte of, and gives back at most
+    // that byte, so `read` never lies before the block.
     std::string position(std::size_t read, bool column_zero = false) const {
         const std::size_t in_block = std::min(read - offset_, static_cast<std::size_t>(end_ - block_));
         const Lines lines = lines_before(block_ + in_block);
