@@ -156,8 +156,7 @@ bool is_inner(Shape s) { return s == Shape::object || s == Shape::entries; }
 enum class Scalar : uint8_t { null, string, number, boolean };
 
 // nlohmann's message echoes the token it stopped in, whatever its length.
-[[noreturn]] void malformed(const nlohmann::detail::exception &e) {
-    const std::string what = e.what();
+[[noreturn]] void malformed(const std::string &what) {
     const auto tail = what.find("] ");
     throw JsonError("", "malformed JSON: " +
                             elide_middle(tail == std::string::npos ? what : what.substr(tail + 2), 4 * kEchoMax));
@@ -373,8 +372,6 @@ class JsonReader {
         }
         return true;
     }
-
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) { malformed(e); }
 
   private:
     // One level of the JSON pointer being read.
@@ -884,11 +881,44 @@ class JsonReader {
     std::map<std::string, Module, std::less<>> modules_;
 };
 
+namespace {
+
+// How the lexer's input tracker sees a byte.  In a string only those from
+// quote on matter.
+enum class ByteKind : uint8_t { other, blank, number, quote, backslash, nul };
+
+constexpr auto kByteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r'})
+        kinds[c] = ByteKind::blank;
+    kinds['"'] = ByteKind::quote;
+    kinds['\\'] = ByteKind::backslash;
+    kinds['-'] = ByteKind::number;
+    for (unsigned c = '0'; c <= '9'; c++)
+        kinds[c] = ByteKind::number;
+    kinds[0] = ByteKind::nul;
+    return kinds;
+}();
+
+ByteKind kind_of(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+
+} // namespace
+
 // The text nlohmann's lexer reads, block by block: the whole of a string,
 // or a stream read as the lexer goes, so that a file is never held whole and
 // bad input fails at its first bad byte.  A NUL byte, which the lexer would
 // take for the end of the text, ends its block early and is refused where it
 // stands.
+//
+// The lexer keeps every byte it reads for its messages, blanks between
+// tokens too, until the next string or number begins.  So that it keeps
+// about one token however long a run of blanks, it is handed at most
+// kBlanksHanded of them since a string or number last began, and past that
+// only the first blank of each run (which still parts two tokens).  A
+// string's blanks are its value and always handed: strings are followed
+// ahead of the lexer, which agrees with this until it has refused the text.
+// Skipped blanks all stand before wherever the lexer may stop next, so a
+// refusal is placed in the text by adding them to what the lexer read.
 class TextSource {
   public:
     explicit TextSource(std::string_view text) : text_(text) {}
@@ -896,7 +926,7 @@ class TextSource {
 
     // Over the text, for nlohmann's iterator pair.  Like
     // std::istreambuf_iterator, the comparison with the end reads on when a
-    // block is used up: the lexer compares before it takes each byte.
+    // span is used up: the lexer compares before it takes each byte.
     class Iterator {
       public:
         using iterator_category = std::input_iterator_tag;
@@ -916,37 +946,117 @@ class TextSource {
 
       private:
         TextSource *source_ = nullptr;
-        const char *at_ = nullptr, *stop_ = nullptr; // the bytes left before the block's end or its first NUL
+        const char *at_ = nullptr, *stop_ = nullptr; // the bytes of the span not yet read
     };
 
     Iterator begin() { return Iterator(*this); }
     static Iterator end() { return {}; }
 
+    // nlohmann's message of refusal e, its position said of the text rather
+    // than of what the lexer was handed.  Where nothing was skipped, as
+    // nlohmann wrote it.
+    std::string placed(const nlohmann::detail::exception &e) const {
+        std::string what = e.what();
+        const auto *error = dynamic_cast<const nlohmann::detail::parse_error *>(&e);
+        constexpr std::string_view kAt = "parse error at ";
+        const std::size_t at = what.find(kAt);
+        const std::size_t end = what.find(": ", at);
+        if (skipped_ == 0 || error == nullptr || at == std::string::npos || end == std::string::npos)
+            return what;
+        // Column 0 is where a newline was read, or one was read and given
+        // back (nlohmann does not count the line's bytes again): the same in
+        // the text.
+        const bool column_zero = std::string_view(what).substr(0, end).ends_with(", column 0");
+        return what.substr(0, at + kAt.size()) + position(error->byte + skipped_, column_zero) + what.substr(end);
+    }
+
   private:
     static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kBlanksHanded = 4096;
 
-    // [at, stop) used up: the next bytes, up to the end of their block or
-    // the NUL byte in it; false at the end of the text.  Out of line, so
-    // that the lexer's byte loop keeps the iterator's compare inline.
+    // Newlines: how many before a point of the text, and the offset of the
+    // line it is in.
+    struct Lines {
+        std::size_t count = 0, start = 0;
+    };
+
+    // The strings and blanks of what was handed so far.
+    struct Tracker {
+        bool in_string = false, escaped = false;
+        bool in_blanks = false; // the last byte was a blank outside strings
+        std::size_t blanks_left = kBlanksHanded;
+    };
+
+    // The span [at, stop) used up: the next one, of the bytes up to the end
+    // of their block, a NUL byte or the first blank not to hand; false at
+    // the end of the text.  Out of line, so that the lexer's byte loop keeps
+    // the iterator's compare inline.
     [[gnu::noinline]] bool next(const char *&at, const char *&stop) {
-        if (at != end_)
-            refuse_nul(at);
-        if (!fill()) {
-            at = stop = end_;
-            return false;
+        for (const char *from = stop;;) {
+            if (from == end_) {
+                if (!fill()) {
+                    at = stop = end_;
+                    return false;
+                }
+                from = block_;
+            }
+            stop = span_end(from);
+            if (stop != from) {
+                at = from;
+                return true;
+            }
+            if (*from == '\0')
+                refuse_nul(from);
+            from = skip_blanks(from);
         }
-        const void *nul = std::memchr(block_, 0, static_cast<std::size_t>(end_ - block_));
-        at = block_;
-        stop = nul != nullptr ? static_cast<const char *>(nul) : end_;
-        if (at == stop)
-            refuse_nul(at);
-        return true;
+    }
+
+    // Where the span from `from` ends, the tracker following its bytes.
+    const char *span_end(const char *from) {
+        Tracker t = tracker_;
+        const char *at = from;
+        for (; at != end_; ++at) {
+            if (t.in_string && !t.escaped) {
+                at = std::find_if(at, end_, [](char c) { return kind_of(c) >= ByteKind::quote; });
+                if (at == end_)
+                    break;
+            }
+            const ByteKind kind = kind_of(*at);
+            if (kind == ByteKind::nul)
+                break;
+            if (t.escaped) {
+                t.escaped = false;
+            } else if (t.in_string) {
+                t.in_string = kind != ByteKind::quote;
+                t.escaped = kind == ByteKind::backslash;
+            } else if (kind == ByteKind::blank) {
+                if (t.blanks_left == 0 && t.in_blanks)
+                    break;
+                t.blanks_left -= t.blanks_left != 0;
+                t.in_blanks = true;
+            } else {
+                t.in_blanks = false;
+                if (kind == ByteKind::quote || kind == ByteKind::number) { // the lexer's token starts anew
+                    t.in_string = kind == ByteKind::quote;
+                    t.blanks_left = kBlanksHanded;
+                }
+            }
+        }
+        tracker_ = t;
+        return at;
+    }
+
+    // Past the blanks of the block from `from` on, counted as skipped.
+    const char *skip_blanks(const char *from) {
+        const char *at = std::find_if(from, end_, [](char c) { return kind_of(c) != ByteKind::blank; });
+        skipped_ += static_cast<std::size_t>(at - from);
+        return at;
     }
 
     // The next block, the one before counted into the position; false at
     // the end of the text.
     bool fill() {
-        count_lines(end_);
+        lines_ = lines_before(end_);
         offset_ += static_cast<std::size_t>(end_ - block_);
         block_ = end_;
         if (done_) {
@@ -974,24 +1084,35 @@ class TextSource {
         return true;
     }
 
-    // Counts the lines of the block up to `to` into the position.
-    void count_lines(const char *to) {
+    // The lines of the text before `to`, a point of the block.
+    Lines lines_before(const char *to) const {
+        Lines lines = lines_;
         for (const char *at = block_; at != to; at++) {
             at = static_cast<const char *>(std::memchr(at, '\n', static_cast<std::size_t>(to - at)));
             if (at == nullptr)
                 break;
-            lines_++;
-            line_start_ = offset_ + static_cast<std::size_t>(at - block_) + 1;
+            lines.count++;
+            lines.start = offset_ + static_cast<std::size_t>(at - block_) + 1;
         }
+        return lines;
     }
 
-    // Where nul stands, as nlohmann's messages say where: the line, and the
-    // byte of that line, both from 1.
-    [[noreturn]] void refuse_nul(const char *nul) {
-        count_lines(nul);
-        const std::size_t at = offset_ + static_cast<std::size_t>(nul - block_);
-        throw JsonError("", "malformed JSON: parse error at line " + std::to_string(lines_ + 1) + ", column " +
-                                std::to_string(at - line_start_ + 1) + ": a NUL byte, which no JSON text holds");
+    // Where the lexer stands once it has read `read` bytes of the text, as
+    // nlohmann's messages say where: the line from 1, and the bytes of that
+    // line read.  The end of the text is read as one byte more.  The lexer
+    // stops only in a block it has read a byte of, and gives back at most
+    // that byte, so `read` never lies before the block.
+    std::string position(std::size_t read, bool column_zero = false) const {
+        const std::size_t in_block = std::min(read - offset_, static_cast<std::size_t>(end_ - block_));
+        const Lines lines = lines_before(block_ + in_block);
+        return "line " + std::to_string(lines.count + 1) + ", column " +
+               std::to_string(column_zero ? 0 : read - lines.start);
+    }
+
+    [[noreturn]] void refuse_nul(const char *nul) const {
+        throw JsonError("", "malformed JSON: parse error at " +
+                                position(offset_ + static_cast<std::size_t>(nul - block_) + 1) +
+                                ": a NUL byte, which no JSON text holds");
     }
 
     std::string_view text_;
@@ -1000,17 +1121,33 @@ class TextSource {
     const char *block_ = nullptr, *end_ = nullptr;
     bool done_ = false; // no block after this one
     int error_ = 0;     // the errno of a failed read, thrown once its bytes are read
-    // Of block_ in the text: its offset, the lines before it, and the offset
-    // of the line it is in.
-    std::size_t offset_ = 0, lines_ = 0, line_start_ = 0;
+    // Of block_ in the text: its offset, and the lines before it.
+    std::size_t offset_ = 0;
+    Lines lines_;
+    Tracker tracker_;
+    std::size_t skipped_ = 0; // blanks of the text not handed to the lexer
+};
+
+// The reader of a text: nlohmann's refusals are placed in the text.
+class TextReader final : public JsonReader {
+  public:
+    TextReader(JsonTree &tree, JsonTree::Mode mode, const SchemaView *schema, const TextSource &text)
+        : JsonReader(tree, mode, schema), text_(text) {}
+
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) {
+        malformed(text_.placed(e));
+    }
+
+  private:
+    const TextSource &text_;
 };
 
 void JsonTree::read(TextSource &text, Mode mode, const SchemaView *schema) {
-    JsonReader reader(*this, mode, schema);
+    TextReader reader(*this, mode, schema, text);
     try {
         nlohmann::json::sax_parse(text.begin(), TextSource::end(), &reader);
     } catch (const nlohmann::json::exception &e) {
-        malformed(e); // whatever else nlohmann throws is JsonError too
+        malformed(e.what()); // whatever else nlohmann throws is JsonError too
     }
 }
 

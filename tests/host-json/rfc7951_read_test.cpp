@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -586,6 +589,12 @@ TEST(Rfc7951Read, ANulByteIsRefusedWhereItStands) {
         "{\"m:t\": {\"a\": \"x\0y\"}}"s,
         "{\"m:t\": {\"a\": 12\0}}"s,
         "{\"m:t\": {\"a\": tr\0ue}}"s,
+        // after runs of blanks the lexer is not handed, within a block and
+        // at the start of one
+        std::string(100000, ' ') + "\0"s,
+        "{\"m:t\":" + std::string(100000, '\n') + "\0}"s,
+        "{\"m:t\": {}}" + std::string(100000, ' ') + "\0"s,
+        std::string(65536, '\n') + "\0"s,
         long_document("\0"s),
         long_document("\n\0"s),
     };
@@ -618,6 +627,194 @@ TEST(Rfc7951Read, AStreamReadsAsItsText) {
     const Stream bad_stream(bad);
     EXPECT_EQ(message_of([&] { zel::JsonTree::from_stream(bad_stream.file); }),
               message_of([&] { zel::JsonTree tree(bad); }));
+}
+
+// ---- long runs of blanks ------------------------------------------------
+//
+// In a case, each '|' stands for a run of blanks longer than the reader
+// hands nlohmann's lexer, and, unless the case says how long, than a block
+// of a stream.
+
+std::string repeated(std::string_view s, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; i++)
+        out += s;
+    return out;
+}
+
+std::string with_runs(std::string_view text, const std::string &run) {
+    std::string out;
+    for (const char c : text)
+        out += c == '|' ? run : std::string(1, c);
+    return out;
+}
+
+struct BlankRun {
+    const char *name;
+    std::string blanks;
+};
+
+const BlankRun kRuns[] = {
+    {"spaces", std::string(100000, ' ')},
+    {"newlines", std::string(100000, '\n')},
+    {"tabs", std::string(100000, '\t')},
+    {"mixed", repeated(" \t\r\n", 25000)},
+    {"crlf", repeated("\r\n", 50000)},
+};
+
+std::vector<std::string> nodes_of(zel::JsonTree &tree) {
+    std::vector<std::string> out;
+    for (const zel_map_node &n : tree.top())
+        dump(n, 0, out);
+    return out;
+}
+
+// The nodes of text, read whole and read as a stream, which must agree.
+std::vector<std::string> read_both_ways(const std::string &text, Mode mode = Mode::data_tree) {
+    zel::JsonTree whole(text, mode);
+    const Stream stream(text);
+    const std::unique_ptr<zel::JsonTree> streamed = zel::JsonTree::from_stream(stream.file, mode);
+    EXPECT_EQ(nodes_of(*streamed), nodes_of(whole)) << "as a stream";
+    return nodes_of(whole);
+}
+
+// The message of text refused, read whole and read as a stream, which must
+// agree.
+std::string refusal_both_ways(const std::string &text) {
+    const Stream stream(text);
+    const std::string streamed = message_of([&] { zel::JsonTree::from_stream(stream.file); });
+    const std::string whole = message_of([&] { zel::JsonTree tree(text); });
+    EXPECT_EQ(streamed, whole) << "as a stream";
+    return whole;
+}
+
+// Blanks between tokens, however many, are no part of what a document
+// holds.
+TEST(Rfc7951Read, LongRunsOfBlanksBetweenTokensReadAsWithout) {
+    const struct {
+        const char *json;
+        Mode mode = Mode::data_tree;
+    } cases[] = {
+        {"|{\"m:t\": {\"a\": 1}}|"},
+        {R"({|"m:t"|:|{|"a"|:|[|1|,|true|,|"x"|,|-2.5e3|]|,|"b"|:|[|null|]|,)"
+         R"(|"@b"|:|{|"ietf-netconf:operation"|:|"delete"|}|,|"c"|:|{|}|}|})"},
+        {R"({"openconfig-rib-bgp:bgp-rib": {|"afi-safis": null,|"x": {"y":|null}|}})", Mode::request},
+    };
+    for (const auto &[json, mode] : cases) {
+        SCOPED_TRACE(json);
+        const std::vector<std::string> without = read(with_runs(json, ""), mode);
+        ASSERT_FALSE(without.empty());
+        for (const BlankRun &run : kRuns) {
+            SCOPED_TRACE(run.name);
+            EXPECT_EQ(read_both_ways(with_runs(json, run.blanks), mode), without);
+        }
+    }
+}
+
+// A string's blanks are its value, however many, and a member name's are
+// its name: escaped quotes and backslashes do not end a string early or
+// late.  Spaces only: a string holds no other blank unescaped.
+TEST(Rfc7951Read, LongRunsOfSpacesInStringsAreKept) {
+    const std::string run(100000, ' ');
+    const char *json = R"({"m:t": {"a": "|", "b": "x|y", "c": ["|", "|\"|", "\\|\\", "x\\"|,|"\\\"|"]}})";
+    const char *nodes[] = {
+        "t ns=urn:ocbgp:module:m {7}",  "  a ns=urn:ocbgp:module:m =|",   "  b ns=urn:ocbgp:module:m =x|y",
+        "  c ns=urn:ocbgp:module:m =|", R"(  c ns=urn:ocbgp:module:m =|"|)", R"(  c ns=urn:ocbgp:module:m =\|\)",
+        R"(  c ns=urn:ocbgp:module:m =x\)", R"(  c ns=urn:ocbgp:module:m =\"|)",
+    };
+    std::vector<std::string> expected;
+    for (const char *n : nodes)
+        expected.push_back(with_runs(n, run));
+    EXPECT_THAT(read_both_ways(with_runs(json, run)), ElementsAreArray(expected));
+    // Two annotations of names that differ only in the length of their run
+    // are two; of one name, one given twice.
+    EXPECT_THAT(refusal_both_ways(with_runs(R"({"m:t": {"@x|": {}, "@x| ": {}}})", run)),
+                testing::HasSubstr(": annotates no member \"x "));
+    EXPECT_THAT(refusal_both_ways(with_runs(R"({"m:t": {"@x|": {}, "@x|": {}}})", run)),
+                testing::EndsWith(": member given twice"));
+}
+
+// A refusal after a run of blanks says where it is in the text: the line,
+// and the bytes of that line read, as nlohmann says it of a text it was
+// handed whole (the end of the text read as one more byte; a newline read,
+// or read after a number and given back, as column 0).
+struct PlacedCase {
+    const char *name;
+    const char *json;
+    const char *error;    // nlohmann's, after where
+    const char *in_spaces; // where, each '|' a run of spaces
+    const char *in_lines;  // where, each '|' a run of newlines
+    std::size_t run = 100000;
+};
+
+const PlacedCase kPlacedCases[] = {
+    {"BlanksAlone", "|", "syntax error while parsing value - unexpected end of input", "line 1, column 100001",
+     "line 100001, column 1"},
+    {"EndOfInputAfterARun", "|{\"m:t\": ", "syntax error while parsing value - unexpected end of input",
+     "line 1, column 100009", "line 100001, column 9"},
+    {"ByteAfterARun", "{\"m:t\":|x}", "syntax error while parsing value - invalid literal", "line 1, column 100008",
+     "line 100001, column 1"},
+    {"RunsBetweenTokens", R"({|"m:t"|:|{"a"|:|[1,|2|,|x]}})", "syntax error while parsing value - invalid literal",
+     "line 1, column 800018", "line 800001, column 1"},
+    // The run after "tru" is not skipped yet where the lexer stops, at its
+    // first blank.
+    {"FirstBlankOfARunAfterAnotherRun", "|{\"m:t\": tru|e}", "syntax error while parsing value - invalid literal",
+     "line 1, column 100012", "line 100002, column 0"},
+    {"NewlineGivenBackAfterANumber", "|{\"m:t\": {}} 1\n",
+     "syntax error while parsing value - unexpected number literal; expected end of input", "line 1, column 0",
+     "line 100001, column 0"},
+    // Blocks of a stream are 65536 bytes.
+    {"ErrorAtTheStartOfABlock", "|x", "syntax error while parsing value - invalid literal", "line 1, column 65537",
+     "line 65537, column 1", 65536},
+    {"RunEndingALiteralAtTheStartOfABlock", "|{\"m:t\": tru|e}", "syntax error while parsing value - invalid literal",
+     "line 1, column 65537", "line 65527, column 0", 65525},
+    {"NumberEndingABlock", "|{\"m:t\": {}} 1\n",
+     "syntax error while parsing value - unexpected number literal; expected end of input", "line 1, column 0",
+     "line 65524, column 0", 65523},
+    {"EndOfInputAtTheEndOfABlock", "{\"m:t\": |", "syntax error while parsing value - unexpected end of input",
+     "line 1, column 131073", "line 131065, column 1", 131064},
+};
+
+class PlacedAfterARun : public testing::TestWithParam<PlacedCase> {};
+
+TEST_P(PlacedAfterARun, Message) {
+    const PlacedCase &c = GetParam();
+    for (const auto &[blank, where] : {std::pair{' ', c.in_spaces}, std::pair{'\n', c.in_lines}}) {
+        SCOPED_TRACE(where);
+        EXPECT_THAT(refusal_both_ways(with_runs(c.json, std::string(c.run, blank))),
+                    testing::StartsWith("malformed JSON: parse error at " + std::string(where) + ": " + c.error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc7951, PlacedAfterARun, testing::ValuesIn(kPlacedCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Short runs add up to what the lexer is handed between two strings or
+// numbers; past that each run is handed as its first blank, which still
+// parts two tokens: "tru e" is no "true".
+TEST(Rfc7951Read, ManyShortRunsOfBlanks) {
+    const std::string values = repeated("true,  ", 5000);
+    EXPECT_EQ(read_both_ways("{\"m:t\": {\"a\": [" + values + "true]}}"),
+              read("{\"m:t\": {\"a\": [" + repeated("true,", 5000) + "true]}}", Mode::data_tree));
+    EXPECT_THAT(refusal_both_ways("{\"m:t\": {\"a\": [" + values + "tru  e]}}"),
+                testing::StartsWith("malformed JSON: parse error at line 1, column 35019: syntax error while parsing "
+                                    "value - invalid literal"));
+}
+
+// A document of many blanks, none of them in a long stretch, is handed to
+// nlohmann whole: its refusals are nlohmann's, byte for byte.
+TEST(Rfc7951Read, BlanksOfAnIndentedDocumentAreAllHanded) {
+    for (const char *end : {",\n  \n    tru e", ",\n  \n  1 2\n", "\n  \n  \n\n"}) {
+        SCOPED_TRACE(end);
+        const std::string text = long_document(end);
+        std::string nlohmanns = "read without error";
+        try {
+            [[maybe_unused]] const nlohmann::json parsed = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::parse_error &e) {
+            nlohmanns = "malformed JSON: " + std::string(e.what()).substr(std::string(e.what()).find("] ") + 2);
+        }
+        EXPECT_EQ(refusal_both_ways(text), nlohmanns);
+    }
 }
 
 } // namespace
