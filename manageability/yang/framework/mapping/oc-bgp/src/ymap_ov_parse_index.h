@@ -12,7 +12,7 @@
 struct ymap_ov_parse_entry {
     const char *name;
     ymap_node_fn fn;
-    const char *family; // container, route-list, keyed-list, or the leaf's marking rule
+    const char *family; // top (the entry point), container, route-list, keyed-list, or the leaf's marking rule
 };
 extern const ymap_ov_parse_entry ymap_ov_parse_index[];
 extern const std::size_t ymap_ov_parse_index_size;
