@@ -212,7 +212,7 @@ def ov_parser(model, schema_rel):
 def ov_parse_index(model, schema_rel):
     """The index of every parse function of the walk by trace name, with its
     family: the entry point and the internal ones."""
-    out = [banner(schema_rel)] + includes(("iterator",), ("ymap_ov_parse_index.h",)) + ["", FORMAT_CHECK, "",
+    out = [banner(schema_rel)] + includes(("iterator",), ("ymap_handlers.h", "ymap_ov_parse_index.h")) + ["", FORMAT_CHECK, "",
            "// The parse functions, defined by the walk's source: the entry point, then",
            "// the internal ones.", f'extern "C" uint32_t {model.root.parse_name}({PARSE_PARAMS});', ""]
     out += _internal_declarations(model) + ["", "extern const ymap_ov_parse_entry ymap_ov_parse_index[] = {"]
