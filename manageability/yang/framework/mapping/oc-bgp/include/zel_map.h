@@ -109,7 +109,8 @@ typedef struct zel_map_req_info {
 /* One request, the host's.  The host sets the walk fields (replace_pass,
  * list_delete_mode, expanding, filter_state) to 0 before it calls an entry
  * point; while the walk runs they are the walk's: a host call may read them
- * and never writes them (one that sets expanding changes the walk). */
+ * and never writes them (one that sets expanding during an add changes the
+ * calls that follow, and leaves it set). */
 typedef struct zel_map_request {
     zel_map_req_info *req_info;
     /* a zel_strdup copy of what failed: the tag refused, or "type" for an
@@ -304,8 +305,8 @@ uint32_t ret_nc_zel_trace_index_incr(void);
 
 /* netdb.h declares it only under POSIX feature macros; a strict C11 includer
  * still needs the tag at file scope, not just inside a parameter list.  A
- * host that defines getaddrinfo_velanos needs the whole struct: it defines
- * _POSIX_C_SOURCE 200112L (or more) before its first include. */
+ * host whose getaddrinfo_velanos calls getaddrinfo, or reads the hints,
+ * defines _POSIX_C_SOURCE 200112L (or more) before its first include. */
 struct addrinfo;
 
 /* A log line: log is ctx->err_log or ctx->trc_log, a0 to a4 0, filter_word
