@@ -15,7 +15,7 @@
  *   trace <line>            (likewise: trace_on is set)
  *   value_ns <path> <ns>    a record handed back through out_node, as the library left it
  *   result 0x<code>
- *   calls <n>               host calls made beside the log, trace and match ones
+ *   calls <n>               host calls made beside logging and matching
  *   balanced | unbalanced <what>
  *
  * Exit status 0 once the walk ran, whatever it answered; 2 on a wrong
@@ -25,7 +25,6 @@
 
 #include <dlfcn.h>
 #include <netdb.h>
-#include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -111,8 +110,6 @@ uint32_t zel_map_datatree_add_path_flagged(zel_map_ctx *ctx, void *parent, const
         struct out_record *r = &h->out[h->out_count++];
         snprintf(r->path, sizeof r->path, "%s", or_null(path));
         r->node.tag = strrchr(r->path, '/') != NULL ? strrchr(r->path, '/') + 1 : r->path;
-        r->node.value = value;
-        r->node.ns = ns;
         *out_node = &r->node;
     }
     return 0;

@@ -46,9 +46,10 @@ inline bool ymap_request_missing(const zel_map_ctx *ctx) {
                                                          uint32_t *start_word, uint32_t *invalid_word);
 
 // The entry point of either walk: the request checked, then the top container
-// by its family's routine like any other (the routine is not flattened into
-// this, so that the containers' code stays one for every container).  The
-// slots are the container family's "Start" and invalid-arguments ones.
+// by its family's routine like any other.  A call around the routine, not a
+// check flattened into it, so that the code every other container runs stays
+// as it is.  The slots are the container family's "Start" and
+// invalid-arguments ones.
 template <class Desc>
 inline uint32_t ymap_parse_top(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const Desc &d,
                                uint32_t (*container)(zel_map_ctx *, zel_map_node *, zel_datatree *, const Desc &),
