@@ -186,7 +186,8 @@ typedef uint32_t (*zel_itree_callback)(zel_map_ctx *ctx, zel_map_node *entry,
                                        zel_datatree *out, uint32_t arg);
 
 /* One record of the input-tree stack: entries that stand in for a request
- * list entry (one walk of the entry's children per element). */
+ * list entry (one walk of the entry's children per element).  An entry's
+ * children and child_count are read as they are, whatever its node_flags. */
 typedef struct zel_itree_rec {
     zel_map_node *entries;
     uint32_t count;
