@@ -36,7 +36,7 @@ PARTS = [
     ("leaves", r"parse_(plain_|key_)?leaf|leaf_list|leaf_handler|map_leaf|node_value"),
     ("next-hop tables, with their copies (memcpy)", r"nexthop|nhop|memcpy|memmove"),
     ("augment hooks", r"augment"),
-    ("containers and lists, with their child loops", r"parse_(container|list_entry|route_list|keyed_list)|container|when|list"),
+    ("containers and lists, with their child loops", r"parse_(container|top|list_entry|route_list|keyed_list)|container|when|list"),
 ]
 GENERATED = "generated per-node functions"
 REST = "the rest"

@@ -30,9 +30,10 @@
 #include <string>
 #include <vector>
 
-// The library's headers, by the one name its every revision has: the
-// transcript harness builds the decoders against older ones too.
-#include "ymap_oc_bgp.h"
+// The library's public header, as every user includes it; tools/
+// before-after.sh builds the decoders against older revisions with this
+// tree's as the fallback.
+#include "ymap_oc_bgp_api.h"
 #include "zel_host.h"
 
 namespace ocbgp_fuzz {

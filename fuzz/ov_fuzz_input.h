@@ -40,11 +40,7 @@
 #include <string_view>
 
 #include "fuzz_input.h"
-
-// Declared here too, not only in ymap_oc_bgp_api.h: tools/before-after.sh
-// builds this decoder against the library of older revisions, whose headers
-// do not declare the entry points.
-extern "C" uint32_t ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib(zel_map_ctx *, zel_map_node *, zel_datatree *);
+#include "ymap_ov_parse_index.h"
 
 namespace ocbgp_fuzz::ov {
 
@@ -275,7 +271,7 @@ inline std::string map_and_check(Input &in, zel::Host &host) {
     Scripted scripted(in, host);
     const ChildArrays arrays(in.trees());
 
-    const ymap_node_fn walk = in.start != nullptr ? in.start->fn : ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib;
+    const auto walk = in.start != nullptr ? in.start->fn : ymap_ov_oc_rib_openconfigribbgp_lvla_bgprib;
     const uint32_t rc = walk(host.ctx(), in.root(), host.out());
 
     Broken broken;

@@ -14,12 +14,6 @@
 
 #include "fuzz_input.h"
 
-// Declared here too, not only in ymap_oc_bgp_api.h: tools/before-after.sh
-// builds this decoder against the library of older revisions, whose headers
-// do not declare the entry points.
-extern "C" uint32_t ymap_vo_oc_rib_norvanevelanosipv4bgpocoper_lvla_ocbgp(zel_map_ctx *, zel_map_node *,
-                                                                          zel_datatree *);
-
 namespace ocbgp_fuzz::vo {
 
 inline constexpr const char *kTags[] = {

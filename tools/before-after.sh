@@ -45,8 +45,12 @@ cp -R "$top/host" "$src/host"
 
 yang=$(sed -n 's/^OCBGP_YANG_DIR:PATH=//p' "$top/build/default/CMakeCache.txt" 2>/dev/null || true)
 [ -n "$yang" ] || yang=$top/../shared/yang/openconfig-rib-bgp-0.2.0
+# The harness and the fuzz decoders include the public header, and the ov
+# decoder the parse index: REV's own where it has them, else this tree's.
+lib=$top/manageability/yang/framework/mapping/oc-bgp
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DOCBGP_YANG_DIR="$yang" -DOCBGP_TRANSCRIPT_FUZZ_DIR="$top/fuzz" -DOCBGP_TRANSCRIPT_SOURCE="$top" >/dev/null
+    -DOCBGP_YANG_DIR="$yang" -DOCBGP_TRANSCRIPT_FUZZ_DIR="$top/fuzz" -DOCBGP_TRANSCRIPT_SOURCE="$top" \
+    -DOCBGP_TRANSCRIPT_FALLBACK_INCLUDE="$lib/include;$lib/src" >/dev/null
 cmake --build "$build" -j6 --target walk_transcript >/dev/null
 [ -f "$top/build/default/CMakeCache.txt" ] || (cd "$top" && cmake --preset default >/dev/null)
 cmake --build "$top/build/default" -j6 --target walk_transcript >/dev/null

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "symbols.h"
+#include "ymap_handlers.h"
 #include "ymap_oc_bgp_api.h"
 #include "ymap_ov_parse_index.h"
 #include "zel_host.h"

@@ -10,6 +10,7 @@
 
 #include "native_tree.h"
 #include "records.h"
+#include "ymap_handlers.h"
 #include "ymap_oc_bgp_api.h"
 #include "ymap_ov_parse_index.h"
 #include "zel_host.h"

@@ -105,6 +105,8 @@ def ov_auto(model, schema_rel):
 # Parse-function families of the walk, by node kind (leaves by marking rule).
 PARSE_FAMILIES = {
     "container": ParseFamily("ymap_ov_parse_container", "ymap_ov_container_desc", "YMAP_OV_CONT_PARSE_LP_COUNT"),
+    # the top container's, the entry point
+    "top": ParseFamily("ymap_ov_parse_top", "ymap_ov_container_desc", "YMAP_OV_CONT_PARSE_LP_COUNT"),
     "route-list": ParseFamily("ymap_ov_parse_route_list", "ymap_ov_list_desc", "YMAP_OV_ROUTE_LIST_LP_COUNT"),
     "keyed-list": ParseFamily("ymap_ov_parse_keyed_list", "ymap_ov_list_desc", "YMAP_OV_KEYED_LIST_LP_COUNT"),
     "plain": ParseFamily("ymap_ov_parse_plain_leaf", "ymap_ov_leaf_desc", "YMAP_LEAF_LP_COUNT"),
@@ -118,7 +120,9 @@ HOOK_ROUTINE = "ymap_ov_augment_hook"
 PARSE_NAMESPACE = "ymap_ov_parse_functions"
 
 
-def _parse_family(n):
+def _parse_family(model, n):
+    if n is model.root:
+        return "top"
     if n.kind == "container":
         return "container"
     if n.kind == "list":
@@ -137,7 +141,7 @@ def _bound(model, n):
 def _parse_desc(model, n):
     """The descriptor (and its schema-child table) of a node's parse function."""
     local = _local(model, n.parse_name)
-    desc_type = PARSE_FAMILIES[_parse_family(n)].desc_type
+    desc_type = PARSE_FAMILIES[_parse_family(model, n)].desc_type
     head = f'.trace_name = "{n.parse_name}", .handler = {n.handler_name}'
     bound = bound_field(_bound(model, n))
     if n.kind not in ("container", "list"):
@@ -157,7 +161,7 @@ def _parse_desc(model, n):
 
 
 def _parse_def(model, n, export=""):
-    routine = parse_call(PARSE_FAMILIES[_parse_family(n)], _bound(model, n))
+    routine = parse_call(PARSE_FAMILIES[_parse_family(model, n)], _bound(model, n))
     return (f"{export}uint32_t {n.parse_name}({PARSE_PARAMS}) "
             f"{{ return {routine}(ctx, node, out, pd_{_local(model, n.parse_name)}); }}")
 
@@ -187,7 +191,7 @@ def ov_parser(model, schema_rel):
     out += _internal_declarations(model) + ["", "namespace {", ""]
     for n in model.nodes:
         local = _local(model, n.parse_name)
-        words = PARSE_FAMILIES[_parse_family(n)].log_words
+        words = PARSE_FAMILIES[_parse_family(model, n)].log_words
         out.append(f"constinit ymap_log_words<{words}> pw_{local};  // {n.path}")
         if n.hook_name:
             out.append(f"constinit ymap_log_words<YMAP_LEAF_LP_COUNT> hw_{local};")
@@ -208,18 +212,18 @@ def ov_parser(model, schema_rel):
 def ov_parse_index(model, schema_rel):
     """The index of every parse function of the walk by trace name, with its
     family: the entry point and the internal ones."""
-    out = [banner(schema_rel)] + includes(("iterator",), ("ymap_ov_parse_index.h",)) + ["", FORMAT_CHECK, "",
+    out = [banner(schema_rel)] + includes(("iterator",), ("ymap_handlers.h", "ymap_ov_parse_index.h")) + ["", FORMAT_CHECK, "",
            "// The parse functions, defined by the walk's source: the entry point, then",
            "// the internal ones.", f'extern "C" uint32_t {model.root.parse_name}({PARSE_PARAMS});', ""]
     out += _internal_declarations(model) + ["", "extern const ymap_ov_parse_entry ymap_ov_parse_index[] = {"]
-    out += [f'    {{"{n.parse_name}", {n.parse_name}, "{_parse_family(n)}"}},' for n in model.nodes]
+    out += [f'    {{"{n.parse_name}", {n.parse_name}, "{_parse_family(model, n)}"}},' for n in model.nodes]
     out += ["};", "extern const std::size_t ymap_ov_parse_index_size = std::size(ymap_ov_parse_index);"]
     return "\n".join(out) + "\n"
 
 
 def ov_families(model, schema_rel):
     """The parse families the walk's parse functions call, to instantiate."""
-    instances = [(PARSE_FAMILIES[_parse_family(n)], _bound(model, n)) for n in model.nodes]
+    instances = [(PARSE_FAMILIES[_parse_family(model, n)], _bound(model, n)) for n in model.nodes]
     return parse_families_list(schema_rel, PARSE_FAMILIES.values(), instances)
 
 

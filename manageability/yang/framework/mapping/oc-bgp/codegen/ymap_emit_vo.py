@@ -51,11 +51,17 @@ def vo_handlers(model):
 # Parse-function families of the walk, by node kind.
 PARSE_FAMILIES = {
     "container": ParseFamily("ymap_vo_parse_container", "ymap_vo_container_desc", "YMAP_CONT_PARSE_LP_COUNT"),
+    # the top container's, the entry point
+    "top": ParseFamily("ymap_vo_parse_top", "ymap_vo_container_desc", "YMAP_CONT_PARSE_LP_COUNT"),
     "list": ParseFamily("ymap_vo_parse_list_entry", "ymap_vo_list_desc", "YMAP_LIST_PARSE_LP_COUNT"),
     "leaf": ParseFamily("ymap_vo_parse_leaf", "ymap_vo_leaf_desc", "YMAP_LEAF_LP_COUNT"),
     "leaf-list": ParseFamily("ymap_vo_parse_leaf", "ymap_vo_leaf_desc", "YMAP_LEAF_LP_COUNT"),
 }
 HOOK_ROUTINE = "ymap_vo_augment_hook"
+
+
+def _parse_family(model, n):
+    return "top" if n is model.root else n.kind
 
 
 def _walk_names(model, n):
@@ -70,7 +76,7 @@ def _bounds(model):
 
 
 def _parse_def(model, n, bound, export=""):
-    routine = parse_call(PARSE_FAMILIES[n.kind], bound)
+    routine = parse_call(PARSE_FAMILIES[_parse_family(model, n)], bound)
     return (f"{export}uint32_t {n.parse_name}({PARSE_PARAMS}) "
             f"{{ return {routine}(ctx, node, out, {_walk_names(model, n)['desc']}); }}")
 
@@ -98,7 +104,7 @@ def vo_parser(model, schema_rel):
     out.append("")
     for n in model.nodes:
         names = _walk_names(model, n)
-        fam = PARSE_FAMILIES[n.kind]
+        fam = PARSE_FAMILIES[_parse_family(model, n)]
         out.append(f"constinit ymap_log_words<{fam.log_words}> {names['words']};  // {n.path}")
         if n.hook_name:
             out.append(f"constinit ymap_log_words<YMAP_LEAF_LP_COUNT> {names['hook_words']};")
@@ -136,5 +142,5 @@ def vo_parser(model, schema_rel):
 
 def vo_families(model, schema_rel):
     """The parse families the walk's parse functions call, to instantiate."""
-    instances = [(PARSE_FAMILIES[n.kind], b) for n, b in _bounds(model)]
+    instances = [(PARSE_FAMILIES[_parse_family(model, n)], b) for n, b in _bounds(model)]
     return parse_families_list(schema_rel, PARSE_FAMILIES.values(), instances)

@@ -48,7 +48,22 @@ extern "C" {
 /* the value namespace of an afi-safi-name key (IPV4_UNICAST, IPV6_UNICAST) */
 #define YMAP_OC_RIB_BGP_TYPES_NS "http://openconfig.net/yang/bgp-types"
 
-/* ---- entry points ------------------------------------------------------- */
+/* ---- entry points -------------------------------------------------------
+ *
+ * Both ask: ctx not null (a null ctx aborts, with the assertion line on
+ * stderr); ctx->request, its req_info, node and out not null (else "Invalid
+ * arguments passed!" and YMAP_ERR_INVALID_ARGS, nothing else asked of the
+ * host); the request's walk fields 0; node the top container (its tag is not
+ * checked), its tree laid out and flagged as zel_map.h says.  Each answers
+ * YMAP_OK, a code above (YMAP_RC_NO_MAPPING too, from a request leaf without
+ * a native counterpart) or what a host call answered; what was added before
+ * a failure stays in the output tree.
+ *
+ * Threads: the library keeps no state of its own, but for the log filter
+ * words it hands the host and never touches, so any number of threads may
+ * walk at once, each with its own ctx, request and trees (the OpenConfig
+ * walk writes into its request tree).  Every host call is made on the
+ * thread that called the entry point. */
 
 /* Native to OpenConfig: the native tree below `node` (the native top
  * container oc-bgp) into the OpenConfig output tree `out`. */

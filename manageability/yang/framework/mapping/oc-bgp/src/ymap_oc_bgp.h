@@ -1,8 +1,6 @@
 // Every internal header of the library, and its public one, for white-box
-// code outside it.  The fuzz input decoders include the library by this
-// name: tools/before-after.sh builds them, with the transcript harness,
-// against the library of any revision, and every revision has it.  The
-// library's own sources include the headers of their concerns.
+// code outside it.  The library's own sources include the headers of their
+// concerns.
 #ifndef YMAP_OC_BGP_H
 #define YMAP_OC_BGP_H
 

@@ -387,6 +387,12 @@ YMAP_FLATTEN uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *no
     return rc;
 }
 
+template <ymap_run R>
+uint32_t ymap_ov_parse_top(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                           const ymap_ov_container_desc &d) {
+    return ymap_parse_top(ctx, node, out, d, ymap_ov_parse_container<R>, CONT_START, CONT_INVALID);
+}
+
 namespace {
 
 // Counts and marks the key children of an entry; for request kind 1 checks

@@ -73,6 +73,12 @@ YMAP_FLATTEN uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *no
 }
 
 template <ymap_run R>
+uint32_t ymap_vo_parse_top(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                           const ymap_vo_container_desc &d) {
+    return ymap_parse_top(ctx, node, out, d, ymap_vo_parse_container<R>, CONT_START, CONT_INVALID);
+}
+
+template <ymap_run R>
 YMAP_FLATTEN uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                                const ymap_vo_list_desc &d) {
     uint32_t *lw = d.log_words;

@@ -11,3 +11,10 @@ bool ymap_children_failed(zel_map_ctx *ctx, const char *trace_name, uint32_t *fa
     YMAP_LOG(ctx, trace_name, end, failed_end_word);
     return false;
 }
+
+uint32_t ymap_entry_refused(zel_map_ctx *ctx, const char *trace_name, uint32_t *start_word,
+                            uint32_t *invalid_word) {
+    YMAP_LOG(ctx, trace_name, start, start_word);
+    YMAP_LOG(ctx, trace_name, invalid_args, invalid_word);
+    return YMAP_ERR_INVALID_ARGS;
+}

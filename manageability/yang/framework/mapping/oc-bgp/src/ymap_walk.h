@@ -33,6 +33,32 @@ inline bool ymap_children_of(zel_map_ctx *ctx, const char *trace_name, const zel
     return ymap_children_failed(ctx, trace_name, failed_word, failed_end_word);
 }
 
+// An entry point's check beside its container's: the request and its kind,
+// which both walks read, are the host's to hand in.  A null ctx passes, for
+// the container's first log point to assert.
+inline bool ymap_request_missing(const zel_map_ctx *ctx) {
+    return ctx != nullptr && (ctx->request == nullptr || ctx->request->req_info == nullptr);
+}
+
+// An entry point's answer to a missing request: "Start" and "Invalid
+// arguments passed!" at its own log points, as for a missing node.
+[[gnu::cold, gnu::noinline]] uint32_t ymap_entry_refused(zel_map_ctx *ctx, const char *trace_name,
+                                                         uint32_t *start_word, uint32_t *invalid_word);
+
+// The entry point of either walk: the request checked, then the top container
+// by its family's routine like any other.  A call around the routine, not a
+// check flattened into it, so that the code every other container runs stays
+// as it is.  The slots are the container family's "Start" and
+// invalid-arguments ones.
+template <class Desc>
+inline uint32_t ymap_parse_top(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out, const Desc &d,
+                               uint32_t (*container)(zel_map_ctx *, zel_map_node *, zel_datatree *, const Desc &),
+                               uint32_t start_slot, uint32_t invalid_slot) {
+    if (ymap_request_missing(ctx)) [[unlikely]]
+        return ymap_entry_refused(ctx, d.trace_name, &d.log_words[start_slot], &d.log_words[invalid_slot]);
+    return container(ctx, node, out, d);
+}
+
 // Where the search below starts, given `next`, the schema child after the
 // last match: children mostly come in schema order, and a list's entries one
 // after another with their tag at one address, so a child whose tag is its
@@ -153,6 +179,11 @@ enum : uint32_t { YMAP_CONT_PARSE_LP_COUNT = 7, YMAP_LIST_PARSE_LP_COUNT = 9 };
 template <ymap_run R>
 uint32_t ymap_vo_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_vo_container_desc &d);
+// The top container's: the entry point, the container family after
+// ymap_request_missing.
+template <ymap_run R>
+uint32_t ymap_vo_parse_top(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                           const ymap_vo_container_desc &d);
 template <ymap_run R>
 uint32_t ymap_vo_parse_list_entry(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                   const ymap_vo_list_desc &d);
@@ -230,6 +261,11 @@ struct ymap_ov_hook_desc {
 template <ymap_run R>
 uint32_t ymap_ov_parse_container(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
                                  const ymap_ov_container_desc &d);
+// The top container's: the entry point, the container family after
+// ymap_request_missing.
+template <ymap_run R>
+uint32_t ymap_ov_parse_top(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
+                           const ymap_ov_container_desc &d);
 // A list whose entries the walk takes as they come: the route lists.
 template <ymap_run R>
 uint32_t ymap_ov_parse_route_list(zel_map_ctx *ctx, zel_map_node *node, zel_datatree *out,
