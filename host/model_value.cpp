@@ -62,7 +62,8 @@ std::optional<std::string> decimal_integer(std::string_view text) {
     const std::size_t digit = text.find_first_not_of('0');
     if (digit == std::string_view::npos)
         return "0";
-    return (negative ? "-" : "") + std::string(text.substr(digit));
+    std::string decimal(negative ? "-" : "");
+    return decimal.append(text.substr(digit));
 }
 
 bool ModelValue::store(const lysc_node *schema, std::string_view text, uint32_t hints, std::string &why) {

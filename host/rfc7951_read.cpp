@@ -213,7 +213,7 @@ std::optional<std::string> JsonTree::pointer_of(const zel_map_node &record, cons
         if (n->ns != parent_ns || (how & kQualified) != 0) {
             const auto m = std::ranges::find(modules_, n->ns, &std::pair<const char *, const char *>::first);
             if (m != modules_.end())
-                name = std::string(m->second) + ":" + name;
+                name.insert(0, std::string(m->second).append(":"));
         }
         pointer += pointer_token(name);
         // One of several instances is in an array; a lone one as the schema
@@ -227,7 +227,7 @@ std::optional<std::string> JsonTree::pointer_of(const zel_map_node &record, cons
         }
         parent = schema != nullptr && parent ? schema->child(parent->node, n->ns, n->tag) : std::nullopt;
         if (instances > 1 || (parent && parent->multi()) != ((how & kArrayFlipped) != 0))
-            pointer += "/" + std::to_string(index);
+            pointer.append("/").append(std::to_string(index));
         siblings = {n->children, n->children != nullptr ? n->child_count : 0};
         parent_ns = n->ns;
     }
