@@ -1,5 +1,6 @@
 // Values stored by libyang's type plugins, read and written as the model
 // means them where libyang 2.1 does otherwise.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,17 +24,7 @@ const lysc_type *real_type(const lysc_type *t) {
 }
 
 // A 64-bit integer, also behind a leafref or as a member of a union.
-bool holds_64_bit_integer(const lysc_type *t) {
-    t = real_type(t);
-    if (t->basetype != LY_TYPE_UNION)
-        return t->basetype == LY_TYPE_INT64 || t->basetype == LY_TYPE_UINT64;
-    const auto *u = reinterpret_cast<const lysc_type_union *>(t);
-    LY_ARRAY_COUNT_TYPE i;
-    LY_ARRAY_FOR(u->types, i)
-    if (holds_64_bit_integer(u->types[i]))
-        return true;
-    return false;
-}
+bool holds_64_bit_integer(const lysc_type *t) { return may_be_of(t, {LY_TYPE_INT64, LY_TYPE_UINT64}); }
 
 // libyang's date-and-time plugin is known by its id only.
 bool is_date_and_time(const lysc_type *type) {
@@ -45,13 +36,24 @@ struct TextFree {
     void operator()(char *s) const { std::free(s); }
 };
 
-// The type of leaf or leaf-list `schema`.
+} // namespace
+
 const lysc_type *type_of(const lysc_node *schema) {
     return schema->nodetype == LYS_LEAF ? reinterpret_cast<const lysc_node_leaf *>(schema)->type
                                         : reinterpret_cast<const lysc_node_leaflist *>(schema)->type;
 }
 
-} // namespace
+bool may_be_of(const lysc_type *type, std::initializer_list<LY_DATA_TYPE> bases) {
+    type = real_type(type);
+    if (type->basetype != LY_TYPE_UNION)
+        return std::ranges::find(bases, type->basetype) != bases.end();
+    const auto *u = reinterpret_cast<const lysc_type_union *>(type);
+    LY_ARRAY_COUNT_TYPE i;
+    LY_ARRAY_FOR(u->types, i)
+    if (may_be_of(u->types[i], bases))
+        return true;
+    return false;
+}
 
 std::optional<std::string> decimal_integer(std::string_view text) {
     const bool negative = !text.empty() && text[0] == '-';
@@ -236,9 +238,9 @@ std::optional<std::string> date_and_time_canonical(std::string_view v, std::stri
         return std::nullopt;
     }
     const sys_seconds instant = instant_of(*d);
+    const year_month_day date{year(d->year), month(static_cast<unsigned>(d->month)), day(static_cast<unsigned>(d->day))};
     const bool fields_in_range =
-        year_month_day(year(d->year), month(static_cast<unsigned>(d->month)), day(static_cast<unsigned>(d->day))).ok() &&
-        part_of<hours, days>(d->hour) && part_of<minutes, hours>(d->minute) &&
+        date.ok() && part_of<hours, days>(d->hour) && part_of<minutes, hours>(d->minute) &&
         part_of<hours, days>(d->offset_hours) && part_of<minutes, hours>(d->offset_minutes);
     // A second 60 is a leap second as the last of a UTC day only.
     const bool leap_second = d->second == 60 && instant == floor<days>(instant);

@@ -8,6 +8,7 @@
 #define ZEL_MODEL_VALUE_H
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@
 #include <libyang/libyang.h>
 
 namespace zel {
+
+// The type of leaf or leaf-list `schema`.
+const lysc_type *type_of(const lysc_node *schema);
+
+// Whether a value of `type` may be of one of `bases`: the type itself, the
+// type behind a leafref, or a member of a union.
+bool may_be_of(const lysc_type *type, std::initializer_list<LY_DATA_TYPE> bases);
 
 // A value stored by the plugins of its type, freed with it.
 class ModelValue {

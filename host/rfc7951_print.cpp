@@ -157,33 +157,9 @@ class TreeBuilder {
     const ly_ctx *ctx_;
 };
 
-// Whether a value of type t may be an identity: an identityref, or a union
-// or leafref that may resolve to one.
-bool may_hold_identity(const lysc_type *t) {
-    switch (t->basetype) {
-    case LY_TYPE_IDENT:
-        return true;
-    case LY_TYPE_LEAFREF:
-        return may_hold_identity(reinterpret_cast<const lysc_type_leafref *>(t)->realtype);
-    case LY_TYPE_UNION: {
-        const auto *u = reinterpret_cast<const lysc_type_union *>(t);
-        LY_ARRAY_COUNT_TYPE i;
-        LY_ARRAY_FOR(u->types, i)
-        if (may_hold_identity(u->types[i]))
-            return true;
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
+// Whether a value of leaf or leaf-list s may be an identity.
 bool may_hold_identity(const lysc_node *s) {
-    if (s->nodetype == LYS_LEAF)
-        return may_hold_identity(reinterpret_cast<const lysc_node_leaf *>(s)->type);
-    if (s->nodetype == LYS_LEAFLIST)
-        return may_hold_identity(reinterpret_cast<const lysc_node_leaflist *>(s)->type);
-    return false;
+    return (s->nodetype & (LYS_LEAF | LYS_LEAFLIST)) != 0 && may_be_of(type_of(s), {LY_TYPE_IDENT});
 }
 
 // The value hints libyang's JSON parser gives a value written so: the type

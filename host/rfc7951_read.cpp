@@ -309,7 +309,8 @@ class JsonReader {
                 note_unknown();
         }
         o.current = members_.size();
-        members_.push_back({name, scratch_.size(), 0, Shape::leaf, m != nullptr, o.member_schema && o.member_schema->multi()});
+        const bool multi = o.member_schema && o.member_schema->multi();
+        members_.push_back({name, scratch_.size(), 0, Shape::leaf, m != nullptr, multi});
         return true;
     }
 
